@@ -1,0 +1,72 @@
+#include "band/band_storage.hpp"
+#include "include/varnex.h"
+
+using namespace varnex::band;
+
+namespace {
+
+// B(K+1..K+LM) += T * ABD(M+1..M+LM, K); the transposes: the forward
+// eliminations and interchanges of dgbfa_, in its order.
+void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, const int *ipvt, double *b) {
+  for (int k = 1; k <= n - 1; ++k) {
+    const int lm = min_of(ml, n - k);
+    const int l = ipvt[k - 1];
+    const double t = b[l - 1];
+    if (l != k) {
+      b[l - 1] = b[k - 1];
+      b[k - 1] = t;
+    }
+    if (t != 0.0) daxpy_(&lm, &t, a.at(m + 1, k), &kUnitStride, &b[k], &kUnitStride);
+  }
+}
+
+void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
+  for (int k = n; k >= 1; --k) {
+    b[k - 1] /= a(m, k);
+    const int lm = min_of(k, m) - 1;
+    const double t = -b[k - 1];
+    if (lm > 0 && t != 0.0) daxpy_(&lm, &t, a.at(m - lm, k), &kUnitStride, &b[k - 1 - lm], &kUnitStride);
+  }
+}
+
+void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
+  for (int k = 1; k <= n; ++k) {
+    const int lm = min_of(k, m) - 1;
+    // ddot_ of no elements is +0, and B(K) - 0 is B(K) for every B(K).
+    const double t = lm > 0 ? ddot_(&lm, a.at(m - lm, k), &kUnitStride, &b[k - 1 - lm], &kUnitStride) : 0.0;
+    b[k - 1] = (b[k - 1] - t) / a(m, k);
+  }
+}
+
+void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml, int m, const int *ipvt,
+                                  double *b) {
+  for (int k = n - 1; k >= 1; --k) {
+    const int lm = min_of(ml, n - k);
+    b[k - 1] += ddot_(&lm, a.at(m + 1, k), &kUnitStride, &b[k], &kUnitStride);
+    const int l = ipvt[k - 1];
+    if (l != k) {
+      const double t = b[l - 1];
+      b[l - 1] = b[k - 1];
+      b[k - 1] = t;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" void dgbsl_(const double *abd, const int *lda, const int *n, const int *ml, const int *mu,
+                       const int *ipvt, double *b, const int *job) {
+  const int order = *n;
+  if (order <= 0) return;
+  const int lower = *ml;
+  const int m = lower + *mu + 1;
+  const Columns<const double> a(abd, *lda);
+  const bool eliminations = lower != 0 && order >= 2;
+  if (*job == 0) {
+    if (eliminations) apply_eliminations(a, order, lower, m, ipvt, b);
+    back_substitute(a, order, m, b);
+  } else {
+    forward_substitute_transposed(a, order, m, b);
+    if (eliminations) undo_eliminations_transposed(a, order, lower, m, ipvt, b);
+  }
+}

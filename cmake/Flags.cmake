@@ -1,0 +1,37 @@
+# Compiler and linker settings shared by every target of the project.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_STANDARD 11)
+set(CMAKE_C_STANDARD_REQUIRED ON)
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
+# Exact arithmetic: no contraction into fused multiply-adds, no value-changing
+# optimisations, no instruction set beyond the target's baseline.
+# (On 32-bit x86 build with -msse2 -mfpmath=sse: x87 registers would
+# carry excess precision into the double expressions.)
+set(VARNEX_FP_FLAGS -ffp-contract=off -fno-fast-math)
+
+set(VARNEX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wconversion -Wsign-conversion
+  -Wshadow -Wdouble-promotion -Wcast-qual -Wold-style-cast -Wundef -Wnull-dereference)
+set(VARNEX_C_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow -Wundef)
+
+function(varnex_warnings target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${VARNEX_WARNINGS}>
+    $<$<COMPILE_LANGUAGE:C>:${VARNEX_C_WARNINGS}>
+    $<$<COMPILE_LANGUAGE:C,CXX>:${VARNEX_FP_FLAGS}>)
+endfunction()
+
+# The library itself: C++ without its runtime. No exceptions, no RTTI, no
+# thread-safe statics (there are no function-local statics to guard), and
+# nothing linked that would have to be found at run time.
+function(varnex_library_flags target)
+  varnex_warnings(${target})
+  target_compile_options(${target} PRIVATE
+    -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-plt -fno-semantic-interposition)
+  target_link_options(${target} PRIVATE
+    -static-libgcc -Wl,--as-needed -Wl,-z,defs -Wl,-z,now -Wl,-z,relro -Wl,-z,noexecstack)
+endfunction()

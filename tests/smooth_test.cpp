@@ -1,0 +1,108 @@
+// The compound smoother.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/smoothing_calls.hpp"
+
+using namespace varnex_test;
+
+namespace {
+
+using Series = std::vector<float>;
+
+struct SmoothCase {
+  std::string name;
+  Series x;
+  int niter;
+  Series want_x;
+  std::optional<Series> want_w;  // the series before the final pass
+};
+
+std::vector<SmoothCase> smooth_cases() {
+  const Series s = {4, 1, 3, 8, 2, 2, 9, 5};
+  return {
+      {"final pass only", s, 0, {3, 3, 3, 3, 2, 2, 5, 5}, s},
+      {"negative NITER acts as 0", s, -3, {3, 3, 3, 3, 2, 2, 5, 5}, s},
+      {"one iteration", s, 1, {3, 3, 3.03125f, 3.21875f, 3.6875f, 4.3125f, 4.78125f, 5}, std::nullopt},
+      {"two iterations", s, 2,
+       {3, 3.0380859375f, 3.14599609375f, 3.3876953125f, 3.77490234375f, 4.23193359375f, 4.65087890625f, 5},
+       std::nullopt},
+      {"spike", {1, 2, 3, 20, 5, 6, 7}, 1, {1, 2.109375f, 3.328125f, 4.53125f, 5.421875f, 5.859375f, 6},
+       std::nullopt},
+      {"two-point peak", {0, 1, 3, 8, 8, 4, 1, 0}, 1, {0, 1.65625f, 3.609375f, 5.25f, 5.25f, 4.046875f, 1.953125f, 0},
+       Series{0, 1.65625f, 3.609375f, 5.25f, 5.46875f, 4.046875f, 1.953125f, 0}},
+      {"powers of two", {1, 2, 4, 8, 16, 32}, 1, {1, 2.765625f, 5.6875f, 11.140625f, 20.15625f, 32}, std::nullopt},
+      {"N = 3", {1, 2, 4}, 2, {1, 2.4921875f, 4}, std::nullopt},
+      {"symmetric", {1, 2, 5, 5, 2, 1}, 1, {1, 2.171875f, 2.953125f, 2.953125f, 2.171875f, 1}, std::nullopt},
+      {"constant", {7, 7, 7, 7, 7}, 3, {7, 7, 7, 7, 7}, Series{7, 7, 7, 7, 7}},
+  };
+}
+
+TEST(Smooth, WorkedExamplesBitForBit) {
+  for (const auto &c : smooth_cases()) {
+    SCOPED_TRACE(c.name);
+    for_each_setting([&](Guard guard, const Prefill &fill) {
+      const auto out = call_smooth(c.x, c.niter, guard, fill);
+      EXPECT_TRUE(SameBits(out.x, c.want_x));
+      if (c.want_w) {
+        EXPECT_TRUE(SameBits(out.w, *c.want_w));
+      }
+      if (c.niter <= 0) {
+        // Without an iteration the splitting never ran: IFLAG and D untouched.
+        EXPECT_TRUE(SameBits(out.iflag, std::vector<int>(c.x.size() - 1, fill.integer)));
+        EXPECT_TRUE(SameBits(out.d, Series(c.x.size() - 1, f32(fill.float_bits))));
+      }
+    });
+  }
+}
+
+// The chain is the composition of the building blocks, work arrays included.
+TEST(Smooth, IsTheChainOfItsBuildingBlocks) {
+  std::mt19937 rng(20261222);
+  std::uniform_real_distribution<float> value(-50, 50);
+  for (int n : {3, 4, 7, 12, 40, 101}) {
+    for (int niter : {1, 2, 3}) {
+      Series x(static_cast<std::size_t>(n));
+      std::generate(x.begin(), x.end(), [&] { return value(rng); });
+      Series chain = x, w(x.size()), d(x.size() - 1);
+      std::vector<int> iflag(x.size() - 1);
+      const int ten = 10, one = 1;
+      for (int it = 0; it < niter; ++it) {
+        med3r_(&n, chain.data(), &ten, w.data());
+        split_(&n, chain.data(), w.data(), iflag.data(), d.data());
+        split_(&n, chain.data(), w.data(), iflag.data(), d.data());
+        for (int h = 0; h < 3; ++h) hann_(&n, chain.data(), w.data());
+      }
+      med3r_(&n, chain.data(), &one, w.data());
+      const auto out = call_smooth(x, niter, Guard::After, kPrefills[2]);
+      EXPECT_TRUE(SameBits(out.x, chain));
+      EXPECT_TRUE(SameBits(out.w, w));
+      EXPECT_TRUE(SameBits(out.iflag, iflag));
+      EXPECT_TRUE(SameBits(out.d, d));
+    }
+  }
+}
+
+// For a series of small integers every intermediate is exact or rounds
+// symmetrically, so smoothing the mirror image gives the mirrored result.
+TEST(Smooth, MirrorImageOfSmallIntegers) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> value(-9, 9);
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto n = static_cast<std::size_t>(3 + trial % 30);
+    Series x(n);
+    std::generate(x.begin(), x.end(), [&] { return static_cast<float>(value(rng)); });
+    Series mirror(x.rbegin(), x.rend());
+    auto a = call_smooth(x, 1 + trial % 3, Guard::After, kPrefills[0]).x;
+    const auto b = call_smooth(mirror, 1 + trial % 3, Guard::After, kPrefills[0]).x;
+    std::reverse(a.begin(), a.end());
+    EXPECT_TRUE(SameBits(a, b)) << "trial " << trial;
+  }
+}
+
+}  // namespace
