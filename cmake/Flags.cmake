@@ -14,23 +14,23 @@ endif()
 # carry excess precision into the double expressions.)
 set(VARNEX_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
-set(VARNEX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wconversion -Wsign-conversion
-  -Wshadow -Wdouble-promotion -Wcast-qual -Wold-style-cast -Wundef -Wnull-dereference)
-set(VARNEX_C_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow -Wundef)
+set(VARNEX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow -Wundef)
+# The library's own sources also get every conversion made explicit: each
+# widening to double and each rounding to single is written where it happens.
+set(VARNEX_LIBRARY_WARNINGS ${VARNEX_WARNINGS} -Wconversion -Wsign-conversion -Wdouble-promotion
+  -Wcast-qual -Wold-style-cast -Wnull-dereference -Wfloat-conversion)
 
+# Tests, hosts and examples.
 function(varnex_warnings target)
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${VARNEX_WARNINGS}>
-    $<$<COMPILE_LANGUAGE:C>:${VARNEX_C_WARNINGS}>
-    $<$<COMPILE_LANGUAGE:C,CXX>:${VARNEX_FP_FLAGS}>)
+    $<$<COMPILE_LANGUAGE:C,CXX>:${VARNEX_WARNINGS} ${VARNEX_FP_FLAGS}>)
 endfunction()
 
 # The library itself: C++ without its runtime. No exceptions, no RTTI, no
 # thread-safe statics (there are no function-local statics to guard), and
 # nothing linked that would have to be found at run time.
 function(varnex_library_flags target)
-  varnex_warnings(${target})
-  target_compile_options(${target} PRIVATE
+  target_compile_options(${target} PRIVATE ${VARNEX_LIBRARY_WARNINGS} ${VARNEX_FP_FLAGS}
     -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-plt -fno-semantic-interposition)
   target_link_options(${target} PRIVATE
     -static-libgcc -Wl,--as-needed -Wl,-z,defs -Wl,-z,now -Wl,-z,relro -Wl,-z,noexecstack)

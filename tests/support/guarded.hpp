@@ -49,6 +49,14 @@ class GuardedArray {
   ~GuardedArray() { munmap(base_, length_); }
 
   T *data() { return data_; }
+  // From now on the elements may be read but not written.
+  void protect_read_only() {
+    const std::size_t page = page_size();
+    auto *first = reinterpret_cast<unsigned char *>(data_);
+    auto *start = base_ + static_cast<std::size_t>(first - base_) / page * page;
+    const std::size_t span = static_cast<std::size_t>(first + size_ * sizeof(T) - start);
+    if (size_ > 0) mprotect(start, span, PROT_READ);
+  }
   std::size_t size() const { return size_; }
   void fill(T v) { std::fill(data_, data_ + size_, v); }
   std::vector<T> values() const { return std::vector<T>(data_, data_ + size_); }

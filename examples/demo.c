@@ -1,8 +1,16 @@
-/* Demo: smooths the annual flow of the Nile at Aswan, 1871-1970, with the
-   compound smoother and with running medians, prints the three series as
-   columns and draws them as an SVG chart.
+/* Demo of both families.
 
-   usage: nile_demo [data/nile.csv] [nile.svg] */
+   Smoothing: the annual flow of the Nile at Aswan, 1871-1970, with the
+   compound smoother and with running medians, printed as columns and drawn
+   as an SVG chart.
+
+   Band systems: a convection-diffusion problem -u'' + c u' = f on [0, 1]
+   with u(0) = u(1) = 0, by central differences: a tridiagonal system that
+   is not diagonally dominant, so the factorization pivots. Factored once,
+   solved for two right-hand sides, and once transposed.
+
+   usage: varnex_demo [data/nile.csv] [nile.svg] */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -96,6 +104,66 @@ static void write_svg(const char *path, int n, const int *years, const float *ra
   fclose(out);
 }
 
+enum { kGrid = 99 }; /* interior points */
+
+static double u_quadratic(double x) { return x * (1 - x); }
+static double f_quadratic(double x, double c) { return 2 + c * (1 - 2 * x); }
+static double u_sine(double x) { return sin(M_PI * x); }
+static double f_sine(double x, double c) { return M_PI * M_PI * sin(M_PI * x) + c * M_PI * cos(M_PI * x); }
+
+static int band_demo(void) {
+  const int n = kGrid, ml = 1, mu = 1, lda = 2 * ml + mu + 1, m = ml + mu + 1;
+  const double c = 500, h = 1.0 / (n + 1);
+  static double abd[4 * kGrid], original[4 * kGrid], b[kGrid], y[kGrid];
+  static int ipvt[kGrid];
+  /* a(i,j) at ABD(i - j + m, j), 1-based. */
+#define ABD(r, j) abd[((r)-1) + ((j)-1) * lda]
+  for (int j = 1; j <= n; ++j) {
+    ABD(m, j) = 2 / (h * h);
+    if (j > 1) ABD(m - 1, j) = -1 / (h * h) + c / (2 * h); /* a(j-1, j) */
+    if (j < n) ABD(m + 1, j) = -1 / (h * h) - c / (2 * h); /* a(j+1, j) */
+  }
+  memcpy(original, abd, sizeof abd);
+  int info;
+  dgbfa_(abd, &lda, &n, &ml, &mu, ipvt, &info);
+  int swaps = 0;
+  for (int k = 0; k < n; ++k) swaps += ipvt[k] != k + 1;
+  printf("\nBand system: -u'' + %g u' = f on [0, 1], N = %d, ML = MU = %d; INFO = %d, %d row interchanges\n",
+         c, n, ml, info, swaps);
+  if (info != 0) return 1;
+
+  const char *names[2] = {"u = x(1 - x)   (exact for the scheme)", "u = sin(pi x)  (O(h^2) discretisation)"};
+  double (*u[2])(double) = {u_quadratic, u_sine};
+  double (*f[2])(double, double) = {f_quadratic, f_sine};
+  const int job_a = 0, job_at = 1;
+  for (int s = 0; s < 2; ++s) {
+    for (int i = 0; i < n; ++i) b[i] = f[s]((i + 1) * h, c);
+    dgbsl_(abd, &lda, &n, &ml, &mu, ipvt, b, &job_a);
+    double err = 0;
+    for (int i = 0; i < n; ++i) err = fmax(err, fabs(b[i] - u[s]((i + 1) * h)));
+    printf("  A x = b, %s: max |x - u| = %.3e\n", names[s], err);
+  }
+  /* A' x = b with b = A' y for a known y. */
+  for (int i = 0; i < n; ++i) y[i] = cos(3.0 * i / n);
+  for (int i = 1; i <= n; ++i) { /* row i of A' is column i of A */
+    double sum = 0;
+    for (int r = m - mu; r <= m + ml; ++r) {
+      const int row = r + i - m;
+      if (row >= 1 && row <= n) sum += original[(r - 1) + (i - 1) * lda] * y[row - 1];
+    }
+    b[i - 1] = sum;
+  }
+  dgbsl_(abd, &lda, &n, &ml, &mu, ipvt, b, &job_at);
+  double err = 0, ynorm = 0;
+  for (int i = 0; i < n; ++i) {
+    err = fmax(err, fabs(b[i] - y[i]));
+    ynorm = fmax(ynorm, fabs(y[i]));
+  }
+  printf("  A' x = b, b = A' y for y(i) = cos(3i/N): max |x - y| / max |y| = %.3e\n", err / ynorm);
+#undef ABD
+  return 0;
+}
+
 int main(int argc, char **argv) {
   const char *data = argc > 1 ? argv[1] : "data/nile.csv";
   const char *svg = argc > 2 ? argv[2] : "nile.svg";
@@ -118,5 +186,5 @@ int main(int argc, char **argv) {
   for (int i = 0; i < n; ++i) printf("%6d %8.0f %12.2f %12.2f\n", years[i], raw[i], smoothed[i], medians[i]);
   write_svg(svg, n, years, raw, smoothed, medians);
   printf("chart written to %s\n", svg);
-  return 0;
+  return band_demo();
 }
