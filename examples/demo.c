@@ -83,7 +83,7 @@ static void write_svg(const char *path, int n, const int *years, const float *ra
                "flow (10^8 m^3)</text>\n", top + ph / 2);
   for (int i = 0; i < n; ++i)
     fprintf(out, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"#888\"/>\n", PX(i), PY(raw[i]));
-  const float *lines[2] = {s2, s1};
+  const float *lines[2] = {s1, s2}; /* smooth_, then med3r_ */
   const char *colours[2] = {"#1f77b4", "#d62728"};
   for (int s = 0; s < 2; ++s) {
     fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"2\" points=\"", colours[s]);
