@@ -35,3 +35,15 @@ function(varnex_library_flags target)
   target_link_options(${target} PRIVATE
     -static-libgcc -Wl,--as-needed -Wl,-z,defs -Wl,-z,now -Wl,-z,relro -Wl,-z,noexecstack)
 endfunction()
+
+# The kernels built for wider instruction sets; their code runs only after
+# the processor has been asked (smoothing/cpu.cpp). -Wno-psabi: GCC notes that
+# 32-byte vectors would be passed differently without AVX, which matters only
+# across a public interface, and these functions have internal linkage.
+function(varnex_kernel_flags)
+  set_source_files_properties(smoothing/kernels_baseline.cpp PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+    set_source_files_properties(smoothing/kernels_sse41.cpp PROPERTIES COMPILE_OPTIONS "-msse4.1;-Wno-psabi")
+    set_source_files_properties(smoothing/kernels_avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-Wno-psabi")
+  endif()
+endfunction()

@@ -4,40 +4,59 @@
 
 #include "include/varnex.h"
 #include "smoothing/primitives.hpp"
+#include "smoothing/routines.hpp"
 
-namespace {
+namespace varnex::smoothing {
 
-using namespace varnex::smoothing;
-
-// One pass: W := X, then X(2..N-1) := medians of W. Returns the sum of
-// |X(I) - W(I)| over the whole series, added in increasing I in double.
-double median_pass(std::size_t n, float *x, float *w) {
-  std::memcpy(w, x, n * sizeof(float));
-  for (std::size_t i = 1; i + 1 < n; ++i) x[i] = median3(w[i - 1], w[i], w[i + 1]);
+// The passes stop unless fl(S/N) > threshold, with S the change summed in
+// increasing I. The kernels add the same terms in parallel lanes instead (P),
+// and the sequential sum is formed only when P cannot decide.
+//
+// Both are sums of the same n non-negative terms in some order, so each lies
+// within a relative gamma = (n-1)u/(1-(n-1)u) of the exact sum (u = 2^-53;
+// the terms are differences of floats, never subnormal in double, so the
+// standard model holds). Hence S lies in [P(1-gamma)/(1+gamma),
+// P(1+gamma)/(1-gamma)], and with margin m = 4nu the computed bounds
+// lo = P - P*m and hi = P + P*m enclose it even after their own roundings
+// (m(1-u^2) >= u + 2 gamma for every n >= 1). Rounded division is monotone:
+// fl(lo/N) > threshold proves the passes go on, fl(hi/N) <= threshold proves
+// they stop. Non-finite P: a NaN term makes P and S NaN (stop); an infinite
+// term and no NaN makes both infinite (go on); finite terms cannot overflow.
+bool mean_change_above(double lanes, std::size_t n, const float *x, const float *w) {
+  const double threshold = wide(kSettleThreshold);
+  const double count = static_cast<double>(n);
+  if (std::isnan(lanes)) return false;
+  if (std::isinf(lanes)) return true;
+  const double margin = 4.0 * count * 0x1p-53;
+  if ((lanes - lanes * margin) / count > threshold) return true;
+  if (!((lanes + lanes * margin) / count > threshold)) return false;
   double change = 0.0;
   for (std::size_t i = 0; i < n; ++i) change += std::fabs(wide(x[i]) - wide(w[i]));
-  return change;
+  return change / count > threshold;
 }
 
-}  // namespace
-
-extern "C" void med3r_(const int *n, float *x, const int *maxit, float *w) {
-  const int count = *n;
-  if (count <= 0) return;
-  const auto len = static_cast<std::size_t>(count);
-  if (count < 3) {
+void med3r(const Kernels &k, std::size_t n, float *x, int maxit, float *w) {
+  if (n < 3) {
     // No interior to smooth and no three values for the end-value rule.
-    std::memcpy(w, x, len * sizeof(float));
+    std::memcpy(w, x, n * sizeof(float));
     return;
   }
-  const int limit = *maxit < 1 ? 1 : *maxit;
-  const double threshold = wide(kSettleThreshold);
+  const int limit = maxit < 1 ? 1 : maxit;
   for (int passes = 0;;) {
-    const double change = median_pass(len, x, w);
-    // A NaN mean change compares false and ends the passes.
-    if (!(change / static_cast<double>(count) > threshold)) break;
-    if (++passes >= limit) break;
+    // On the last allowed pass the passes stop whatever the change: no sum.
+    const bool decides = passes + 1 < limit;
+    const double lanes = k.median_pass(n, x, w, decides);
+    if (!decides || !mean_change_above(lanes, n, x, w)) break;
+    ++passes;
   }
   x[0] = end_value<EndOrder::VPE>(x[0], x[1], x[2]);
-  x[len - 1] = end_value<EndOrder::VPE>(x[len - 1], x[len - 2], x[len - 3]);
+  x[n - 1] = end_value<EndOrder::VPE>(x[n - 1], x[n - 2], x[n - 3]);
+}
+
+}  // namespace varnex::smoothing
+
+extern "C" void med3r_(const int *n, float *x, const int *maxit, float *w) {
+  if (*n <= 0) return;
+  const auto len = static_cast<std::size_t>(*n);
+  varnex::smoothing::med3r(varnex::smoothing::kernels_for_length(len), len, x, *maxit, w);
 }

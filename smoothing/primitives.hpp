@@ -8,6 +8,11 @@
 
 namespace varnex::smoothing {
 
+// Everything here has internal linkage: the kernels are compiled once per
+// instruction set, and a shared inline copy could be merged by the linker
+// into one built for a wider instruction set than the caller checked for.
+namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
+
 // Constants by bit pattern: the NaN must be exactly this one (0/0 gives the
 // "default NaN" 0xFFC00000 on x86), and the thresholds are the float values,
 // a little off their decimal names.
@@ -53,6 +58,7 @@ inline float end_value(float v, float p, float q) noexcept {
   }
 }
 
+}  // namespace
 }  // namespace varnex::smoothing
 
 #endif

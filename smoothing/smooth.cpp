@@ -1,20 +1,32 @@
+#include <cstddef>
+
 #include "include/varnex.h"
+#include "smoothing/routines.hpp"
+
+namespace varnex::smoothing {
 
 namespace {
-// Pass limits handed by address, as every argument is; read-only storage.
 constexpr int kIterationPasses = 10;
 constexpr int kFinalPasses = 1;
 }  // namespace
 
-extern "C" void smooth_(const int *n, float *x, const int *niter, float *w, int *iflag, float *d) {
-  const int iterations = *niter;
-  for (int it = 0; it < iterations; ++it) {
-    med3r_(n, x, &kIterationPasses, w);
-    split_(n, x, w, iflag, d);
-    split_(n, x, w, iflag, d);
-    hann_(n, x, w);
-    hann_(n, x, w);
-    hann_(n, x, w);
+void smooth(const Kernels &k, std::size_t n, float *x, int niter, float *w, int *iflag, float *d) {
+  for (int it = 0; it < niter; ++it) {
+    med3r(k, n, x, kIterationPasses, w);
+    split(k, n, x, w, iflag, d);
+    split(k, n, x, w, iflag, d);
+    hann(k, n, x, w);
+    hann(k, n, x, w);
+    hann(k, n, x, w);
   }
-  med3r_(n, x, &kFinalPasses, w);
+  med3r(k, n, x, kFinalPasses, w);
+}
+
+}  // namespace varnex::smoothing
+
+extern "C" void smooth_(const int *n, float *x, const int *niter, float *w, int *iflag, float *d) {
+  if (*n <= 0) return;
+  const auto len = static_cast<std::size_t>(*n);
+  // NITER is read once, at the start; the kernels are chosen once per call.
+  varnex::smoothing::smooth(varnex::smoothing::kernels_for_length(len), len, x, *niter, w, iflag, d);
 }

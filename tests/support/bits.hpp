@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -54,26 +55,39 @@ bool same_bits(T a, T b) {
   }
 }
 
-// Passes when both sequences have the same length and identical bits.
+enum class NaNs { Exact, AnyPayload };
+
+// Passes when both sequences have the same length and identical bits; with
+// NaNs::AnyPayload, two NaNs match whatever their payloads.
 template <typename T>
-::testing::AssertionResult SameBits(std::span<const T> got, std::span<const T> want) {
-  bool ok = got.size() == want.size();
-  for (std::size_t i = 0; ok && i < got.size(); ++i) ok = same_bits(got[i], want[i]);
-  if (ok) return ::testing::AssertionSuccess();
-  std::ostringstream out;
-  out << "\n  got:  " << show_all(got) << "\n  want: " << show_all(want);
+::testing::AssertionResult SameBits(std::span<const T> got, std::span<const T> want, NaNs nans = NaNs::Exact) {
+  auto same = [&](T a, T b) {
+    if constexpr (std::is_floating_point_v<T>) {
+      if (nans == NaNs::AnyPayload && a != a && b != b) return true;
+    }
+    return same_bits(a, b);
+  };
+  std::size_t diff = got.size() == want.size() ? got.size() : 0;
   for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
-    if (!same_bits(got[i], want[i])) {
-      out << "\n  first difference at position " << i + 1;
+    if (!same(got[i], want[i])) {
+      diff = i;
       break;
     }
   }
+  if (diff == got.size() && got.size() == want.size()) return ::testing::AssertionSuccess();
+  // Long sequences are shown around the first difference only.
+  const std::size_t from = diff > 4 ? diff - 4 : 0;
+  const std::size_t to_got = std::min(got.size(), from + 12), to_want = std::min(want.size(), from + 12);
+  std::ostringstream out;
+  out << "\n  sizes " << got.size() << " and " << want.size() << ", first difference at position " << diff + 1
+      << "\n  got  [" << from + 1 << "..]: " << show_all(got.subspan(from, to_got - from))
+      << "\n  want [" << from + 1 << "..]: " << show_all(want.subspan(from, to_want - from));
   return ::testing::AssertionFailure() << out.str();
 }
 
 template <typename T>
-::testing::AssertionResult SameBits(const std::vector<T> &got, const std::vector<T> &want) {
-  return SameBits(std::span<const T>(got), std::span<const T>(want));
+::testing::AssertionResult SameBits(const std::vector<T> &got, const std::vector<T> &want, NaNs nans = NaNs::Exact) {
+  return SameBits(std::span<const T>(got), std::span<const T>(want), nans);
 }
 
 }  // namespace varnex_test

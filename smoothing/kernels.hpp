@@ -1,0 +1,46 @@
+// The inner sweeps of the smoothing routines, compiled once per instruction
+// set. Every variant gives the same bits as the plain loops they replace;
+// only the speed differs. Which one serves is decided inside each call.
+#ifndef VARNEX_SMOOTHING_KERNELS_HPP
+#define VARNEX_SMOOTHING_KERNELS_HPP
+
+#include <cstddef>
+
+namespace varnex::smoothing {
+
+enum class Isa { kBaseline, kSse41, kAvx2 };
+
+struct Kernels {
+  Isa isa;
+  // One pass of running medians: W(1..N) := X(1..N), then X(I) := median of
+  // W(I-1), W(I), W(I+1) for I = 2..N-1, in one sweep over memory (N >= 3).
+  // With want_change, returns the sum of |X(I) - W(I)|, I = 1..N, in double,
+  // added in an order of its own (lanes in parallel); otherwise 0.
+  double (*median_pass)(std::size_t n, float *x, float *w, bool want_change);
+  // The first sweep of the splitting (N >= 2): D(I) := X(I+1) - X(I),
+  // IFLAG(I) := plateau test (positions 3..N-3 only), Y := X. Returns the
+  // number of marks.
+  std::size_t (*split_scan)(std::size_t n, const float *x, float *y, int *iflag, float *d);
+  // One pass of hanning (N >= 3): W(2..N-1) := new interior, X(2..N-1) := W.
+  void (*hann_pass)(std::size_t n, float *x, float *w);
+};
+
+extern const Kernels kBaselineKernels;
+#if defined(__x86_64__) || defined(__i386__)
+extern const Kernels kSse41Kernels;
+extern const Kernels kAvx2Kernels;
+#endif
+
+// The widest instruction set that this processor and operating system
+// support, asked of the processor at each call: nothing is cached.
+Isa widest_isa() noexcept;
+
+const Kernels &kernels_for(Isa isa) noexcept;
+
+// The kernels a call on N values uses: the baseline below the length where
+// asking the processor pays for itself.
+const Kernels &kernels_for_length(std::size_t n) noexcept;
+
+}  // namespace varnex::smoothing
+
+#endif

@@ -1,0 +1,192 @@
+// The fast smoothing core against the plain reference, on every instruction
+// set this processor has: identical bits in X, W, IFLAG and D.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "smoothing/routines.hpp"
+#include "tests/reference/reference.hpp"
+#include "tests/support/bits.hpp"
+#include "tests/support/series.hpp"
+
+using namespace varnex_test;
+namespace sm = varnex::smoothing;
+
+namespace {
+
+std::vector<const sm::Kernels *> available_kernels() {
+  std::vector<const sm::Kernels *> all = {&sm::kernels_for(sm::Isa::kBaseline)};
+  const sm::Isa widest = sm::widest_isa();
+  if (widest == sm::Isa::kSse41 || widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kSse41));
+  if (widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kAvx2));
+  return all;
+}
+
+const char *isa_name(sm::Isa isa) {
+  switch (isa) {
+    case sm::Isa::kBaseline: return "baseline";
+    case sm::Isa::kSse41: return "sse4.1";
+    case sm::Isa::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
+// Runs each routine both ways on the same input and compares every output
+// bit for bit. One allowance: where an addition meets two NaNs with
+// different payloads, IEEE 754 leaves open which payload the result carries,
+// and compilers order the operands of an addition as they please, so the
+// sums of hanning (and what is formed from them) match as "any NaN".
+void compare_all(const sm::Kernels &k, const std::vector<float> &input, int count) {
+  const int n = static_cast<int>(input.size());
+  const auto len = input.size();
+  const std::size_t steps = len > 0 ? len - 1 : 0;
+  const float junk = f32(0x7FA00001);
+  {  // running medians, with a pass limit that varies
+    const int maxit = count % 12 - 1;
+    std::vector<float> x = input, w(len, junk), rx = input, rw(len, -junk);
+    sm::med3r(k, len, x.data(), maxit, w.data());
+    varnex_reference::med3r(&n, rx.data(), &maxit, rw.data());
+    ASSERT_TRUE(SameBits(x, rx)) << "med3r X, MAXIT " << maxit;
+    ASSERT_TRUE(SameBits(w, rw)) << "med3r W, MAXIT " << maxit;
+  }
+  {
+    std::vector<float> x = input, y(len, junk), d(steps, junk), rx = input, ry(len), rd(steps);
+    std::vector<int> f(steps, 7), rf(steps, -7);
+    sm::split(k, len, x.data(), y.data(), f.data(), d.data());
+    varnex_reference::split(&n, rx.data(), ry.data(), rf.data(), rd.data());
+    ASSERT_TRUE(SameBits(x, rx)) << "split X";
+    ASSERT_TRUE(SameBits(y, ry)) << "split Y";
+    ASSERT_TRUE(SameBits(f, rf)) << "split IFLAG";
+    ASSERT_TRUE(SameBits(d, rd)) << "split D";
+  }
+  {
+    std::vector<float> x = input, w(len, junk), rx = input, rw(len, junk);
+    sm::hann(k, len, x.data(), w.data());
+    varnex_reference::hann(&n, rx.data(), rw.data());
+    ASSERT_TRUE(SameBits(x, rx, NaNs::AnyPayload)) << "hann X";
+    ASSERT_TRUE(SameBits(w, rw, NaNs::AnyPayload)) << "hann W";
+  }
+  {
+    const int niter = count % 4;
+    std::vector<float> x = input, w(len, junk), d(steps, junk), rx = input, rw(len, junk), rd(steps, junk);
+    std::vector<int> f(steps, 3), rf(steps, 3);
+    sm::smooth(k, len, x.data(), niter, w.data(), f.data(), d.data());
+    varnex_reference::smooth(&n, rx.data(), &niter, rw.data(), rf.data(), rd.data());
+    ASSERT_TRUE(SameBits(x, rx)) << "smooth X, NITER " << niter;
+    ASSERT_TRUE(SameBits(w, rw, NaNs::AnyPayload)) << "smooth W, NITER " << niter;
+    ASSERT_TRUE(SameBits(f, rf)) << "smooth IFLAG, NITER " << niter;
+    ASSERT_TRUE(SameBits(d, rd, NaNs::AnyPayload)) << "smooth D, NITER " << niter;
+  }
+}
+
+TEST(FastCore, MatchesTheReferenceOnRandomSeries) {
+  for (const sm::Kernels *k : available_kernels()) {
+    SCOPED_TRACE(isa_name(k->isa));
+    std::mt19937 rng(42);
+    int count = 0;
+    for (int round = 0; round < 12; ++round) {
+      for (std::size_t n = 1; n <= 300; ++n) {
+        const auto style = static_cast<Style>(count % static_cast<int>(Style::kCount));
+        const auto x = random_series(rng, n, style);
+        SCOPED_TRACE(testing::Message() << "N " << n << ", style " << static_cast<int>(style) << ", case " << count);
+        compare_all(*k, x, count++);
+        if (HasFatalFailure()) return;
+      }
+    }
+    for (std::size_t n : {2047u, 2048u, 2049u, 4097u, 20000u, 100003u}) {
+      for (int s = 0; s < static_cast<int>(Style::kCount); ++s) {
+        SCOPED_TRACE(testing::Message() << "N " << n << ", style " << s);
+        compare_all(*k, random_series(rng, n, static_cast<Style>(s)), count++);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Spikes at odd positions, each removed by the first pass, so the first
+// change is the sum of the spikes. Most of the sum comes from many spikes;
+// the last, small one is stepped float by float until the sequential mean
+// change crosses the threshold, finer than the sum in lanes can resolve.
+std::vector<float> spikes_at_threshold(std::mt19937 &rng, std::size_t n, int step) {
+  const double threshold = static_cast<double>(f32(0x3C23D70A));
+  const double target = threshold * static_cast<double>(n);
+  std::uniform_real_distribution<float> spike(0.5f, 1.5f);
+  std::vector<float> x(n, 0.0f);
+  const std::size_t last = n % 2 ? n - 2 : n - 3;
+  double sum = 0.0;
+  for (std::size_t i = 1; i < last; i += 2) sum += static_cast<double>(x[i] = spike(rng));
+  const auto scale = static_cast<float>(target * (1 - 1e-6) / sum);
+  for (std::size_t i = 1; i < last; i += 2) x[i] *= scale;
+  // The last spike is the last nonzero term: the sequential sum is the sum
+  // of the others, then plus it.
+  double rest = 0.0;
+  for (std::size_t i = 0; i < last; ++i) rest += static_cast<double>(x[i]);
+  auto above = [&] { return (rest + static_cast<double>(x[last])) / static_cast<double>(n) > threshold; };
+  x[last] = static_cast<float>(target - rest);
+  while (x[last] > 0.0f && above()) x[last] = std::nextafter(x[last], 0.0f);
+  while (!above()) x[last] = std::nextafter(x[last], kInf);
+  // Now the smallest last spike that is above: step 0. Below: step < 0.
+  for (int s = 0; s < std::abs(step); ++s) x[last] = std::nextafter(x[last], step < 0 ? 0.0f : kInf);
+  return x;
+}
+
+TEST(FastCore, SettlingDecisionAtTheThreshold) {
+  std::mt19937 rng(7);
+  for (std::size_t n : {9u, 64u, 301u, 4099u, 50001u}) {
+    for (int step : {-2, -1, 0, 1}) {
+      const auto x = spikes_at_threshold(rng, n, step);
+      for (const sm::Kernels *k : available_kernels()) {
+        SCOPED_TRACE(testing::Message() << isa_name(k->isa) << ", N " << n << ", step " << step);
+        compare_all(*k, x, 11);  // MAXIT 10
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// The decision itself, handed a sum in lanes anywhere within the band the
+// rounding bound allows: it must agree with the sequential sum every time,
+// which near the threshold means forming that sum.
+TEST(FastCore, SettlingDecisionAgreesWithTheSequentialSum) {
+  std::mt19937 rng(11);
+  const double threshold = static_cast<double>(f32(0x3C23D70A));
+  int above = 0, below = 0;
+  for (std::size_t n : {5u, 301u, 50001u}) {
+    for (int step : {-1, 0}) {
+      const auto x = spikes_at_threshold(rng, n, step);
+      const std::vector<float> w(n, 0.0f);  // |X - W| = X
+      double sequential = 0.0;
+      for (float t : x) sequential += static_cast<double>(t);
+      const bool want = sequential / static_cast<double>(n) > threshold;
+      (want ? above : below) += 1;
+      const double u = 0x1p-53, band = static_cast<double>(n) * u;
+      for (double rel : {-2 * band, -band, -u, 0.0, u, band, 2 * band}) {
+        EXPECT_EQ(sm::mean_change_above(sequential * (1 + rel), n, x.data(), w.data()), want)
+            << "N " << n << ", step " << step << ", relative offset " << rel;
+      }
+    }
+  }
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+}
+
+TEST(FastCore, NonFiniteChanges) {
+  const std::vector<std::vector<float>> cases = {
+      {kInf, 0, 5, 0, 5, 0, 5, 0},            // inf - inf at the end: NaN, passes end
+      {0, 5, 0, kInf, 0, 5, 0, 5, 0, 1},       // an infinite spike removed: infinite change
+      {0, 5, 0, f32(0x7FC00001), 0, 5, 0, 1},  // NaN in the interior
+      {1, 2, 3, 4, 5, 6, 7, -kInf},            // infinite end
+  };
+  for (const sm::Kernels *k : available_kernels()) {
+    for (const auto &x : cases) compare_all(*k, x, 11);
+    for (const auto &x : cases) {  // the same, inside a long series
+      std::vector<float> longer(30000, 1.0f);
+      std::copy(x.begin(), x.end(), longer.begin() + 12345);
+      compare_all(*k, longer, 11);
+    }
+  }
+}
+
+}  // namespace
