@@ -17,10 +17,8 @@ struct Kernels {
   // With want_change, returns the sum of |X(I) - W(I)|, I = 1..N, in double,
   // added in an order of its own (lanes in parallel); otherwise 0.
   double (*median_pass)(std::size_t n, float *x, float *w, bool want_change);
-  // The first sweep of the splitting (N >= 2): D(I) := X(I+1) - X(I),
-  // IFLAG(I) := plateau test (positions 3..N-3 only), Y := X. Returns the
-  // number of marks.
-  std::size_t (*split_scan)(std::size_t n, const float *x, float *y, int *iflag, float *d);
+  // The splitting in one sweep (N >= 2): D, IFLAG, Y and X as split_ leaves them.
+  void (*split_pass)(std::size_t n, float *x, float *y, int *iflag, float *d);
   // One pass of hanning (N >= 3): W(2..N-1) := new interior, X(2..N-1) := W.
   void (*hann_pass)(std::size_t n, float *x, float *w);
 };

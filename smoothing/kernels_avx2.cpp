@@ -3,15 +3,20 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "smoothing/primitives.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 namespace varnex::smoothing {
 namespace {
+#define VARNEX_VECTOR_BYTES 32
 #include "smoothing/kernels_impl.hpp"
 }  // namespace
 
-extern const Kernels kAvx2Kernels = {Isa::kAvx2, median_pass, split_scan, hann_pass};
+extern const Kernels kAvx2Kernels = {Isa::kAvx2, median_pass, split_pass, hann_pass};
 
 }  // namespace varnex::smoothing
 #endif

@@ -3,15 +3,20 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "smoothing/primitives.hpp"
 
 
 namespace varnex::smoothing {
 namespace {
+#define VARNEX_VECTOR_BYTES 16
 #include "smoothing/kernels_impl.hpp"
 }  // namespace
 
-extern const Kernels kBaselineKernels = {Isa::kBaseline, median_pass, split_scan, hann_pass};
+extern const Kernels kBaselineKernels = {Isa::kBaseline, median_pass, split_pass, hann_pass};
 
 }  // namespace varnex::smoothing
 
