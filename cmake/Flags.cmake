@@ -8,6 +8,21 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
 
+# Sanitizer builds (presets asan, tsan, fuzz): every target, the library
+# included, is instrumented; a reported error ends the run.
+set(VARNEX_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
+set(VARNEX_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (Clang)")
+if(VARNEX_FUZZ)
+  set(VARNEX_SANITIZE "address,undefined" CACHE STRING "" FORCE)
+endif()
+if(VARNEX_SANITIZE)
+  add_compile_options(-fsanitize=${VARNEX_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${VARNEX_SANITIZE})
+  if(VARNEX_FUZZ)
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=fuzzer-no-link>)
+  endif()
+endif()
+
 # Exact arithmetic: no contraction into fused multiply-adds, no value-changing
 # optimisations, no instruction set beyond the target's baseline.
 # (On 32-bit x86 build with -msse2 -mfpmath=sse: x87 registers would
@@ -33,7 +48,12 @@ function(varnex_library_flags target)
   target_compile_options(${target} PRIVATE ${VARNEX_LIBRARY_WARNINGS} ${VARNEX_FP_FLAGS}
     -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-plt -fno-semantic-interposition)
   target_link_options(${target} PRIVATE
-    -static-libgcc -Wl,--as-needed -Wl,-z,defs -Wl,-z,now -Wl,-z,relro -Wl,-z,noexecstack)
+    -static-libgcc -Wl,--as-needed -Wl,-z,now -Wl,-z,relro -Wl,-z,noexecstack)
+  # Every symbol resolved at link time; not with sanitizers, whose runtime
+  # Clang leaves to the executable.
+  if(NOT VARNEX_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
 endfunction()
 
 # The kernels built for wider instruction sets; their code runs only after
