@@ -1,0 +1,51 @@
+"""Writes the seed corpora of the fuzzers from the worked examples.
+
+usage: make_seeds.py OUTDIR   (creates OUTDIR/smoothing and OUTDIR/band)
+"""
+import os
+import struct
+import sys
+
+SMOOTHING = [
+    # (routine, scalar byte, series)  routine: 1 med3r, 2 split, 3 hann, 4 smooth
+    (0, 0, [3, 1, 2]), (0, 0, [0.0, -0.0, -0.0]), (0, 0, [float("nan"), 1, 1]),
+    (1, 12, [5, 1, 2, 3, 10]), (1, 3, [0, 0, 9, 0, 0]), (1, 12, [0, 1, 0, 1, 0, 1, 0, 1]),
+    (1, 5, [0, 1, 0, 1, 0, 1, 0, 1]), (1, 12, [2, 4, 30, 6, 8, 10]), (1, 12, [1, 9, 2]),
+    (1, 12, [float("inf"), 0, 5, 0, 5, 0, 5, 0]), (1, 12, [0, 0.04, 0, 5e-10]),
+    (2, 0, [1, 2, 3, 7, 7, 3, 2, 1]), (2, 0, [0, 1, 2, 9, 9, 0, 9, 9, 2, 1, 0]),
+    (2, 0, [1.5, 1, -0.0, 0.0, 1, 1.5]), (2, 0, [1, 2, 5, 5, 2, 1]),
+    (3, 0, [0, 0, 4, 0, 0]), (3, 0, [2.0 ** -23, 1, 2.0 ** -55]),
+    (4, 2, [4, 1, 3, 8, 2, 2, 9, 5]), (4, 3, [4, 1, 3, 8, 2, 2, 9, 5]), (4, 4, [4, 1, 3, 8, 2, 2, 9, 5]),
+    (4, 3, [0, 1, 3, 8, 8, 4, 1, 0]), (4, 4, [1, 2, 4]),
+]
+OVERLAP = [0x00000000, 0x3F7FFFFF, 0x3F800000, 0x3F800002, 0x3F800001, 0, 0, 0]
+
+BAND = [
+    # (n, ml, mu, extra, job, ABD row by row)
+    (4, 1, 1, 0, 0, [[99] * 4, [99, 2, 1, 1], [1, 1, 3, 2], [4, 2, 1, 99]]),
+    (4, 1, 1, 0, 1, [[99] * 4, [99, 2, 1, 1], [1, 1, 3, 2], [4, 2, 1, 99]]),
+    (2, 2, 1, 0, 0, [[99, 99], [99, 99], [99, 1], [3, 5], [2, 99], [99, 99]]),
+    (3, 1, 1, 0, 0, [[99] * 3, [99, 1, 1], [0, 3, 7], [0, 2, 99]]),
+    (3, 0, 1, 0, 0, [[99, 1, 1], [2, 0, 3]]),
+    (1, 1, 1, 0, 1, [[99], [99], [0.0], [99]]),
+]
+
+
+def main(out):
+    os.makedirs(f"{out}/smoothing", exist_ok=True)
+    os.makedirs(f"{out}/band", exist_ok=True)
+    for i, (routine, scalar, series) in enumerate(SMOOTHING):
+        blob = bytes([routine, scalar, 0]) + struct.pack("<f", 0.0) + b"".join(struct.pack("<f", v) for v in series)
+        open(f"{out}/smoothing/seed{i:02d}", "wb").write(blob)
+    blob = bytes([2, 0, 0]) + struct.pack("<I", 0) + b"".join(struct.pack("<I", v) for v in OVERLAP)
+    open(f"{out}/smoothing/seed_overlap", "wb").write(blob)
+    for i, (n, ml, mu, extra, job, rows) in enumerate(BAND):
+        header = bytes([n + 2, ml, mu, extra, job + 1, 0])
+        lda = len(rows)
+        cols = b"".join(struct.pack("<d", rows[r][c]) for c in range(n) for r in range(lda))
+        rhs = b"".join(struct.pack("<d", v + 1.0) for v in range(n))
+        open(f"{out}/band/seed{i:02d}", "wb").write(header + cols + rhs)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
