@@ -42,15 +42,15 @@ Isa widest_isa() noexcept {
 
 const Kernels &kernels_for(Isa isa) noexcept {
 #if defined(__x86_64__) || defined(__i386__)
-  if (isa == Isa::kAvx2) return kAvx2Kernels;
-  if (isa == Isa::kSse41) return kSse41Kernels;
+  if (isa == Isa::kAvx2) return avx2_kernels();
+  if (isa == Isa::kSse41) return sse41_kernels();
 #endif
   (void)isa;
-  return kBaselineKernels;
+  return baseline_kernels();
 }
 
 const Kernels &kernels_for_length(std::size_t n) noexcept {
-  return n >= kDispatchLength ? kernels_for(widest_isa()) : kBaselineKernels;
+  return n >= kDispatchLength ? kernels_for(widest_isa()) : baseline_kernels();
 }
 
 }  // namespace varnex::smoothing

@@ -23,10 +23,11 @@ struct Kernels {
   void (*hann_pass)(std::size_t n, float *x, float *w);
 };
 
-extern const Kernels kBaselineKernels;
+// The kernel tables, one per translation unit (constant data).
+const Kernels &baseline_kernels() noexcept;
 #if defined(__x86_64__) || defined(__i386__)
-extern const Kernels kSse41Kernels;
-extern const Kernels kAvx2Kernels;
+const Kernels &sse41_kernels() noexcept;
+const Kernels &avx2_kernels() noexcept;
 #endif
 
 // The widest instruction set that this processor and operating system

@@ -13,10 +13,13 @@
 namespace varnex::smoothing {
 namespace {
 #define VARNEX_VECTOR_BYTES 32
-#include "smoothing/kernels_impl.hpp"
+#include "smoothing/kernels.inc"
 }  // namespace
 
-extern const Kernels kAvx2Kernels = {Isa::kAvx2, median_pass, split_pass, hann_pass};
+const Kernels &avx2_kernels() noexcept {
+  static constexpr Kernels kTable = {Isa::kAvx2, median_pass, split_pass, hann_pass};
+  return kTable;
+}
 
 }  // namespace varnex::smoothing
 #endif

@@ -13,10 +13,13 @@
 namespace varnex::smoothing {
 namespace {
 #define VARNEX_VECTOR_BYTES 16
-#include "smoothing/kernels_impl.hpp"
+#include "smoothing/kernels.inc"
 }  // namespace
 
-extern const Kernels kSse41Kernels = {Isa::kSse41, median_pass, split_pass, hann_pass};
+const Kernels &sse41_kernels() noexcept {
+  static constexpr Kernels kTable = {Isa::kSse41, median_pass, split_pass, hann_pass};
+  return kTable;
+}
 
 }  // namespace varnex::smoothing
 #endif
