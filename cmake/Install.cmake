@@ -1,0 +1,47 @@
+# Installation in the usual GNUInstallDirs places, a CMake package
+# (find_package(varnex) -> varnex::varnex), a pkg-config file, the Python
+# module, and Debian packages through CPack: libvarnex1 (the shared library)
+# and libvarnex-dev (headers, the unversioned link, CMake and pkg-config files).
+include(CMakePackageConfigHelpers)
+
+set(VARNEX_PYTHON_DIR "lib/python3/dist-packages" CACHE STRING "Where the Python module is installed, under the prefix")
+
+install(TARGETS varnex EXPORT varnexTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(FILES include/varnex.h include/varnex.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+install(EXPORT varnexTargets NAMESPACE varnex:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/varnex COMPONENT dev)
+configure_package_config_file(cmake/varnexConfig.cmake.in ${PROJECT_BINARY_DIR}/varnexConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/varnex)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/varnexConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/varnexConfig.cmake ${PROJECT_BINARY_DIR}/varnexConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/varnex COMPONENT dev)
+# The prefix relative to the .pc file itself, so that an installed tree can move.
+file(RELATIVE_PATH VARNEX_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+configure_file(cmake/varnex.pc.in ${PROJECT_BINARY_DIR}/varnex.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/varnex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+install(FILES python/varnex/__init__.py DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varnex)
+set(CPACK_PACKAGE_VENDOR "varnex developers")
+set(CPACK_PACKAGE_CONTACT "varnex developers <varnex@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime dev)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvarnex1)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6 (>= 2.14)")
+# The shlibs control file: packages built against libvarnex.so.1 depend on
+# libvarnex1 of at least this version.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvarnex-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libvarnex1 (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "varnex shared library: exact resistant smoothing and band linear systems")
+set(CPACK_COMPONENT_DEV_DESCRIPTION "varnex development files: C and C++ headers, CMake and pkg-config files, Python module")
+include(CPack)

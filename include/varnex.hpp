@@ -1,0 +1,216 @@
+// varnex for C++: header-only wrappers over the C routines of varnex.h.
+//
+// Everything here runs in the caller's code: the wrappers own the work
+// arrays (std::vector, allocated here, never in the library), check sizes and
+// throw std::invalid_argument with a message naming the routine. Results are
+// the library's own, bit for bit.
+//
+//   std::vector<float> x = {4, 1, 3, 8, 2, 2, 9, 5};
+//   varnex::smooth(x, 2);                    // in place
+//
+//   varnex::BandMatrix a(4, 1, 1);           // N = 4, ML = MU = 1
+//   a(0, 0) = 1; a(0, 1) = 2; ...            // a(i, j), 0-based
+//   auto lu = a.factor();
+//   if (lu.zero_pivot() == 0) x = lu.solve(b);
+#ifndef VARNEX_HPP
+#define VARNEX_HPP
+
+#include <climits>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "varnex.h"
+
+namespace varnex {
+
+namespace detail {
+
+inline int checked_length(std::size_t n, const char *routine, std::size_t minimum) {
+  if (n > static_cast<std::size_t>(INT_MAX)) {
+    throw std::invalid_argument(std::string(routine) + ": " + std::to_string(n) +
+                                " values is more than the library's INTEGER can count (2147483647)");
+  }
+  if (n < minimum) {
+    throw std::invalid_argument(std::string(routine) + ": needs at least " + std::to_string(minimum) +
+                                " values, got " + std::to_string(n));
+  }
+  return static_cast<int>(n);
+}
+
+inline void check_size(std::size_t got, std::size_t want, const char *routine, const char *what) {
+  if (got != want) {
+    throw std::invalid_argument(std::string(routine) + ": " + what + " has " + std::to_string(got) +
+                                " elements, the series needs " + std::to_string(want));
+  }
+}
+
+}  // namespace detail
+
+// Median of three (amed3_).
+inline float amed3(float a, float b, float c) noexcept { return ::amed3_(&a, &b, &c); }
+
+// Scratch space for smoothing many series: grows to the longest one seen and
+// is reused, so a loop over series allocates once.
+class Workspace {
+ public:
+  Workspace() = default;
+  explicit Workspace(std::size_t n) { reserve(n); }
+  void reserve(std::size_t n) {
+    if (w_.size() < n) w_.resize(n);
+    if (d_.size() + 1 < n) {
+      d_.resize(n - 1);
+      iflag_.resize(n - 1);
+    }
+  }
+  float *w() noexcept { return w_.data(); }
+  float *d() noexcept { return d_.data(); }
+  int *iflag() noexcept { return iflag_.data(); }
+
+ private:
+  std::vector<float> w_, d_;
+  std::vector<int> iflag_;
+};
+
+// Running medians of three until the series settles (at most maxit passes),
+// then the end values. Needs at least 3 values.
+inline void med3r(std::span<float> x, int maxit, Workspace &ws) {
+  const int n = detail::checked_length(x.size(), "varnex::med3r", 3);
+  ws.reserve(x.size());
+  ::med3r_(&n, x.data(), &maxit, ws.w());
+}
+inline void med3r(std::span<float> x, int maxit = 10) {
+  Workspace ws(x.size());
+  med3r(x, maxit, ws);
+}
+
+// Splitting of two-point plateaus; optionally returns IFLAG and D, which
+// must then have exactly x.size() - 1 elements. Any length.
+inline void split(std::span<float> x, std::span<int> iflag, std::span<float> d, Workspace &ws) {
+  const int n = detail::checked_length(x.size(), "varnex::split", 0);
+  const std::size_t steps = x.empty() ? 0 : x.size() - 1;
+  detail::check_size(iflag.size(), steps, "varnex::split", "IFLAG");
+  detail::check_size(d.size(), steps, "varnex::split", "D");
+  ws.reserve(x.size());
+  ::split_(&n, x.data(), ws.w(), iflag.data(), d.data());
+}
+inline void split(std::span<float> x, Workspace &ws) {
+  ws.reserve(x.size());
+  const std::size_t steps = x.empty() ? 0 : x.size() - 1;
+  split(x, std::span<int>(ws.iflag(), steps), std::span<float>(ws.d(), steps), ws);
+}
+inline void split(std::span<float> x) {
+  Workspace ws(x.size());
+  split(x, ws);
+}
+
+// One pass of hanning on the interior. Any length (fewer than 3: no change).
+inline void hann(std::span<float> x, Workspace &ws) {
+  const int n = detail::checked_length(x.size(), "varnex::hann", 0);
+  ws.reserve(x.size());
+  ::hann_(&n, x.data(), ws.w());
+}
+inline void hann(std::span<float> x) {
+  Workspace ws(x.size());
+  hann(x, ws);
+}
+
+// The compound smoother, niter iterations. Needs at least 3 values.
+inline void smooth(std::span<float> x, int niter, Workspace &ws) {
+  const int n = detail::checked_length(x.size(), "varnex::smooth", 3);
+  ws.reserve(x.size());
+  ::smooth_(&n, x.data(), &niter, ws.w(), ws.iflag(), ws.d());
+}
+inline void smooth(std::span<float> x, int niter) {
+  Workspace ws(x.size());
+  smooth(x, niter, ws);
+}
+
+class BandMatrix;
+
+// The factors of a band matrix, ready for any number of solves.
+class BandLU {
+ public:
+  // 0 when every pivot is nonzero; otherwise the 1-based index K of the last
+  // zero U(K, K), and solve() refuses.
+  [[nodiscard]] int zero_pivot() const noexcept { return info_; }
+  int order() const noexcept { return n_; }
+
+  // Solves A x = b, or A' x = b with transpose, in place.
+  void solve_in_place(std::span<double> b, bool transpose = false) const {
+    if (info_ != 0) {
+      throw std::invalid_argument("varnex::BandLU::solve: U(" + std::to_string(info_) + ", " +
+                                  std::to_string(info_) + ") is zero; the system has no unique solution");
+    }
+    if (b.size() != static_cast<std::size_t>(n_)) {
+      throw std::invalid_argument("varnex::BandLU::solve: right-hand side has " + std::to_string(b.size()) +
+                                  " elements, the matrix is of order " + std::to_string(n_));
+    }
+    const int job = transpose ? 1 : 0;
+    ::dgbsl_(abd_.data(), &lda_, &n_, &ml_, &mu_, ipvt_.data(), b.data(), &job);
+  }
+  [[nodiscard]] std::vector<double> solve(std::vector<double> b, bool transpose = false) const {
+    solve_in_place(b, transpose);
+    return b;
+  }
+
+ private:
+  friend class BandMatrix;
+  BandLU(std::vector<double> abd, int n, int ml, int mu, int lda)
+      : abd_(std::move(abd)), ipvt_(static_cast<std::size_t>(n)), n_(n), ml_(ml), mu_(mu), lda_(lda) {
+    ::dgbfa_(abd_.data(), &lda_, &n_, &ml_, &mu_, ipvt_.data(), &info_);
+  }
+  std::vector<double> abd_;
+  std::vector<int> ipvt_;
+  int n_, ml_, mu_, lda_, info_ = 0;
+};
+
+// An n x n band matrix with ml sub- and mu super-diagonals, held in the
+// library's band storage with the leading dimension it needs.
+class BandMatrix {
+ public:
+  BandMatrix(int n, int ml, int mu) : n_(n), ml_(ml), mu_(mu), lda_(2 * ml + mu + 1) {
+    if (n < 1) throw std::invalid_argument("varnex::BandMatrix: order must be at least 1, got " + std::to_string(n));
+    if (ml < 0 || mu < 0) {
+      throw std::invalid_argument("varnex::BandMatrix: bandwidths must not be negative, got ML " +
+                                  std::to_string(ml) + ", MU " + std::to_string(mu));
+    }
+    abd_.assign(static_cast<std::size_t>(lda_) * static_cast<std::size_t>(n_), 0.0);
+  }
+  int order() const noexcept { return n_; }
+  int lower() const noexcept { return ml_; }
+  int upper() const noexcept { return mu_; }
+  int leading_dimension() const noexcept { return lda_; }
+  const std::vector<double> &storage() const noexcept { return abd_; }
+
+  // Element a(i, j), 0-based; only elements inside the band exist.
+  double &operator()(int i, int j) { return abd_[slot(i, j)]; }
+  double operator()(int i, int j) const { return abd_[slot(i, j)]; }
+
+  // Factors a copy; the matrix itself is left as it is.
+  [[nodiscard]] BandLU factor() const { return BandLU(abd_, n_, ml_, mu_, lda_); }
+
+ private:
+  std::size_t slot(int i, int j) const {
+    if (i < 0 || j < 0 || i >= n_ || j >= n_) {
+      throw std::out_of_range("varnex::BandMatrix: element (" + std::to_string(i) + ", " + std::to_string(j) +
+                              ") is outside a matrix of order " + std::to_string(n_));
+    }
+    if (i - j > ml_ || j - i > mu_) {
+      throw std::out_of_range("varnex::BandMatrix: element (" + std::to_string(i) + ", " + std::to_string(j) +
+                              ") is outside the band (ML " + std::to_string(ml_) + ", MU " + std::to_string(mu_) +
+                              ")");
+    }
+    // a(i, j) at ABD(i - j + M, j), 1-based, with M = ML + MU + 1.
+    return static_cast<std::size_t>(i - j + ml_ + mu_) + static_cast<std::size_t>(j) * static_cast<std::size_t>(lda_);
+  }
+  std::vector<double> abd_;
+  int n_, ml_, mu_, lda_;
+};
+
+}  // namespace varnex
+
+#endif
