@@ -86,7 +86,7 @@ TEST(FastCore, MatchesTheReferenceOnRandomSeries) {
     SCOPED_TRACE(isa_name(k->isa));
     std::mt19937 rng(42);
     int count = 0;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 40; ++round) {
       for (std::size_t n = 1; n <= 300; ++n) {
         const auto style = static_cast<Style>(count % static_cast<int>(Style::kCount));
         const auto x = random_series(rng, n, style);

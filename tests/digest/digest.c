@@ -21,14 +21,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef float amed3_fn(const float *, const float *, const float *);
-typedef void med3r_fn(const int *, float *, const int *, float *);
-typedef void split_fn(const int *, float *, float *, int *, float *);
-typedef void hann_fn(const int *, float *, float *);
-typedef void smooth_fn(const int *, float *, const int *, float *, int *, float *);
-typedef void dgbfa_fn(double *, const int *, const int *, const int *, const int *, int *, int *);
-typedef void dgbsl_fn(const double *, const int *, const int *, const int *, const int *, const int *, double *,
-                      const int *);
+#include "../hosts/routine_types.h"
 
 static uint64_t hash = 1469598103934665603ull;
 static void mix(const void *p, size_t n) {

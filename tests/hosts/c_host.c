@@ -18,6 +18,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "routine_types.h"
+
 static int failures = 0;
 #define CHECK(cond, ...)                          \
   do {                                            \
@@ -45,19 +47,6 @@ void daxpy_(void) { trap("daxpy_"); }
 double ddot_(void) { trap("ddot_"); return 0; }
 void dscal_(void) { trap("dscal_"); }
 int idamax_(void) { trap("idamax_"); return 0; }
-
-typedef float amed3_fn(const float *, const float *, const float *);
-typedef void med3r_fn(const int *, float *, const int *, float *);
-typedef void split_fn(const int *, float *, float *, int *, float *);
-typedef void hann_fn(const int *, float *, float *);
-typedef void smooth_fn(const int *, float *, const int *, float *, int *, float *);
-typedef void dgbfa_fn(double *, const int *, const int *, const int *, const int *, int *, int *);
-typedef void dgbsl_fn(const double *, const int *, const int *, const int *, const int *, const int *, double *,
-                      const int *);
-typedef double ddot_fn(const int *, const double *, const int *, const double *, const int *);
-typedef int idamax_fn(const int *, const double *, const int *);
-typedef void daxpy_fn(const int *, const double *, const double *, const int *, double *, const int *);
-typedef void dscal_fn(const int *, const double *, double *, const int *);
 
 static void *need(void *lib, const char *name) {
   void *sym = dlsym(lib, name);
