@@ -63,6 +63,13 @@ def main(main_json, paths_json):
         ratio = f"{net / base:9.2f}" if base else f"{'-':>9s}"
         extra_info = f"  ({int(b['passes'])} passes, {net / b['passes']:.3f} ns per pass)" if "passes" in b else ""
         print(f"{label:34s} {n:9d} {t:9.3f} {ratio}{extra_info}")
+    blas = [(name, b) for name, b in bench.items() if name.startswith("BM_blas/")]
+    if blas:
+        print()
+        print("Level-1 BLAS through the library (reference BLAS), ns per element")
+        for name, b in blas:
+            n = int(name.split("/")[1])
+            print(f"{b.get('label', name):34s} {n:9d} {ns_per_item(b):9.3f}")
     if paths:
         print()
         print("Smoothing core by instruction set, N = 10^6, random data")

@@ -129,6 +129,30 @@ void BM_smooth(benchmark::State &state) {
   per_value(state, n);
 }
 
+// The four BLAS names, as the library exports them (the reference BLAS).
+void BM_blas(benchmark::State &state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const int which = static_cast<int>(state.range(1)), count = static_cast<int>(n), one = 1;
+  std::vector<double> x(n), y(n);
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  for (std::size_t i = 0; i < n; ++i) x[i] = uniform(rng), y[i] = uniform(rng);
+  const double a = 1.0000001, b = 0.9999999;
+  double sink = 0;
+  for (auto _ : state) {
+    switch (which) {
+      case 0: daxpy_(&count, &a, x.data(), &one, y.data(), &one); break;
+      case 1: sink += ddot_(&count, x.data(), &one, y.data(), &one); break;
+      case 2: dscal_(&count, (state.iterations() % 2) ? &a : &b, x.data(), &one); break;
+      default: sink += idamax_(&count, x.data(), &one); break;
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(sink);
+  per_value(state, n);
+  state.SetLabel(which == 0 ? "daxpy_" : which == 1 ? "ddot_" : which == 2 ? "dscal_" : "idamax_");
+}
+
 const std::vector<std::int64_t> kSizes = {1000, 100000, 1000000, 10000000};
 
 void sizes(benchmark::internal::Benchmark *b) {
@@ -150,5 +174,6 @@ BENCHMARK(BM_med3r)->Apply([](auto *b) { sizes_data_limit(b, 10); });
 BENCHMARK(BM_split)->Apply(sizes_data);
 BENCHMARK(BM_hann)->Apply(sizes_data);
 BENCHMARK(BM_smooth)->Apply([](auto *b) { sizes_data_limit(b, 2); });
+BENCHMARK(BM_blas)->ArgsProduct({{1000, 100000, 1000000, 10000000}, {0, 1, 2, 3}});
 
 }  // namespace
