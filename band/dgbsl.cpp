@@ -5,8 +5,9 @@ using namespace varnex::band;
 
 namespace {
 
-// B(K+1..K+LM) += T * ABD(M+1..M+LM, K); the transposes: the forward
-// eliminations and interchanges of dgbfa_, in its order.
+// The interchanges and eliminations of dgbfa_ applied to b, in its order:
+// for each step, the exchange of B(K) and B(IPVT(K)), then B(K+1..K+LM) +=
+// T * ABD(M+1..M+LM, K), the stored multipliers carrying their sign.
 void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, const int *ipvt, double *b) {
   for (int k = 1; k <= n - 1; ++k) {
     const int lm = min_of(ml, n - k);
@@ -20,6 +21,7 @@ void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, co
   }
 }
 
+// U x = y, column by column from the last.
 void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
   for (int k = n; k >= 1; --k) {
     b[k - 1] /= a(m, k);
@@ -29,6 +31,7 @@ void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
   }
 }
 
+// U' y = b, from the first column, by dot products with the part of y found.
 void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
   for (int k = 1; k <= n; ++k) {
     const int lm = min_of(k, m) - 1;
@@ -38,6 +41,8 @@ void forward_substitute_transposed(const Columns<const double> &a, int n, int m,
   }
 }
 
+// The transposed eliminations and the interchanges, in reverse order; in each
+// step the update comes before the exchange.
 void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml, int m, const int *ipvt,
                                   double *b) {
   for (int k = n - 1; k >= 1; --k) {
