@@ -8,9 +8,10 @@ namespace varnex::smoothing {
 
 namespace {
 
-// Below this length the baseline kernels serve: asking the processor
-// (cpuid, which a hypervisor may trap) costs more than a wider path saves.
-constexpr std::size_t kDispatchLength = 8192;
+// Below this much work (values times sweeps) the baseline kernels serve:
+// asking the processor costs about 4 us where a hypervisor traps cpuid, and
+// the wider paths save about 0.5 ns per value and sweep.
+constexpr std::size_t kDispatchWork = 16384;
 
 #if defined(__x86_64__) || defined(__i386__)
 // XCR0 through xgetbv, written out so that no -mxsave is needed.
@@ -49,8 +50,9 @@ const Kernels &kernels_for(Isa isa) noexcept {
   return baseline_kernels();
 }
 
-const Kernels &kernels_for_length(std::size_t n) noexcept {
-  return n >= kDispatchLength ? kernels_for(widest_isa()) : baseline_kernels();
+const Kernels &kernels_for_work(std::size_t n, std::size_t sweeps) noexcept {
+  const bool worth_asking = sweeps > 0 && n >= kDispatchWork / sweeps;
+  return worth_asking ? kernels_for(widest_isa()) : baseline_kernels();
 }
 
 }  // namespace varnex::smoothing

@@ -36,9 +36,9 @@ Isa widest_isa() noexcept;
 
 const Kernels &kernels_for(Isa isa) noexcept;
 
-// The kernels a call on N values uses: the baseline below the length where
-// asking the processor pays for itself.
-const Kernels &kernels_for_length(std::size_t n) noexcept;
+// The kernels for a call that sweeps N values about `sweeps` times: the
+// baseline below the amount of work where asking the processor pays off.
+const Kernels &kernels_for_work(std::size_t n, std::size_t sweeps) noexcept;
 
 }  // namespace varnex::smoothing
 

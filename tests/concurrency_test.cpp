@@ -53,7 +53,7 @@ TEST(Concurrency, EveryRoutineFromSixteenThreads) {
   std::vector<std::vector<float>> series;
   std::vector<std::vector<double>> bands, rhs;
   for (int t = 0; t < kThreads; ++t) {
-    series.push_back(random_series(rng, 9000 + static_cast<std::size_t>(t) * 37, static_cast<Style>(t % 7)));
+    series.push_back(random_series(rng, 17000 + static_cast<std::size_t>(t) * 37, static_cast<Style>(t % 7)));
     std::vector<double> band(7 * n_band), b(n_band);
     for (auto &v : band) v = uniform(rng);
     for (auto &v : b) v = uniform(rng);

@@ -23,7 +23,7 @@ std::vector<int> orders() {
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> larger(9, 700);
   for (int i = 0; i < 12; ++i) n.push_back(larger(rng));
-  n.push_back(9000);  // past the length where the call asks the processor for wider paths
+  n.push_back(20000);  // enough work for the call to ask the processor for wider paths
   return n;
 }
 
@@ -89,7 +89,7 @@ TEST(GuardSweep, BandRoutines) {
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> uniform(-1, 1);
   for (int n : orders()) {
-    if (n > 2000) continue;
+    if (n > 2000) continue;  // the band sweep keeps to moderate orders
     for (const auto &[ml, mu] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{0, 3}, std::pair{3, 2},
                                  std::pair{9, 1}}) {
       SCOPED_TRACE(testing::Message() << "N " << n << ", ML " << ml << ", MU " << mu);
