@@ -87,7 +87,10 @@ VARNEX_API void split_(const int *n, float *x, float *y, int *iflag, float *d);
  *   X  in/out  REAL(N); X(1) and X(N) never change
  *   W  work    REAL(N); on return W(2..N-1) hold the new interior, W(1), W(N) untouched
  * X(I) becomes (((X(I) + X(I)) + X(I-1)) + X(I+1)) * 0.25, summed in double
- * and rounded once. N <= 2: nothing is read or written.
+ * and rounded once. Where a sum meets two NaNs of different payloads, the
+ * result is a NaN with either payload (IEEE 754 leaves it open, and it may
+ * differ between builds); every other result is the same bits on every build.
+ * N <= 2: nothing is read or written.
  */
 VARNEX_API void hann_(const int *n, float *x, float *w);
 
