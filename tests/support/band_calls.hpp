@@ -32,7 +32,6 @@ struct Band {
   Band(int n_, int ml_, int mu_, int lda_, double fill)
       : n(n_), ml(ml_), mu(mu_), lda(lda_), abd(static_cast<std::size_t>(lda_) * static_cast<std::size_t>(n_), fill) {}
   int m() const { return ml + mu + 1; }
-  bool in_band(int i, int j) const { return i - j <= ml && j - i <= mu; }
   // ABD(R, J), 1-based.
   double &slot(int r, int j) {
     return abd[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda)];

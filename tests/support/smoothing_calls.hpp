@@ -37,7 +37,6 @@ inline void for_each_setting(const std::function<void(Guard, const Prefill &)> &
   }
 }
 
-inline std::ptrdiff_t less_one(std::size_t n) { return static_cast<std::ptrdiff_t>(n) - 1; }
 
 struct Med3rOut {
   std::vector<float> x, w;
