@@ -27,6 +27,34 @@ inline constexpr int kUnitStride = 1;
 inline constexpr int min_of(int a, int b) noexcept { return a < b ? a : b; }
 inline constexpr int max_of(int a, int b) noexcept { return a > b ? a : b; }
 
+// Band storage as the caller describes it: 0 when ML >= 0, MU >= 0 and
+// LDA >= 2*ML + MU + 1, else minus the argument position of the first
+// condition that fails, checked in this order: ML (4), MU (5), LDA (2).
+// The bound is formed in 64 bits, so no ML and MU can make it wrap.
+inline constexpr int band_argument_error(int lda, int ml, int mu) noexcept {
+  if (ml < 0) return -4;
+  if (mu < 0) return -5;
+  if (static_cast<long long>(lda) < 2LL * ml + mu + 1) return -2;
+  return 0;
+}
+
+// The value unchanged, but opaque to the optimiser. Compilers that assume
+// rounding to nearest turn -(1/x) into (-1)/x and b - 0 into b, which differ
+// under directed rounding (by an ulp, and in the sign of a zero);
+// -frounding-math forbids that, but not every compiler honours it for every
+// target, so the expressions at risk pass through here. Costs no
+// instruction: the value stays in its register.
+inline double kept_apart(double v) noexcept {
+#if defined(__SSE2_MATH__)
+  __asm__("" : "+x"(v));
+#elif defined(__aarch64__)
+  __asm__("" : "+w"(v));
+#else
+  __asm__("" : "+m"(v));
+#endif
+  return v;
+}
+
 }  // namespace varnex::band
 
 #endif

@@ -8,14 +8,20 @@ extern "C" void dgbfa_(double *abd, const int *lda, const int *n, const int *ml,
   const int order = *n;
   const int lower = *ml;
   const int upper = *mu;
-  const Columns<double> a(abd, *lda);
-  int last_zero = 0;
   // With no columns there is no IPVT(N) to set and no ABD(M, N) to test.
   if (order <= 0) {
     *info = 0;
     return;
   }
-  const int m = lower + upper + 1;
+  // Storage that cannot hold the band would be read and written outside
+  // ABD: refused, with nothing touched.
+  if (const int error = band_argument_error(*lda, lower, upper); error != 0) {
+    *info = error;
+    return;
+  }
+  const Columns<double> a(abd, *lda);
+  int last_zero = 0;
+  const int m = lower + upper + 1;  // <= LDA, so no overflow
 
   // Fill-in slots of the first columns that stand for rows of A.
   for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
@@ -45,11 +51,15 @@ extern "C" void dgbfa_(double *abd, const int *lda, const int *n, const int *ml,
       a(l, k) = a(m, k);
       a(m, k) = t;
     }
-    // Multipliers as entry * (-1/pivot): one division, then a scaling.
-    const double t = -1.0 / a(m, k);
+    // Multipliers as entry * (-(1/pivot)): one division, negated after it
+    // (not (-1)/pivot, which rounds the other way under directed rounding),
+    // then a scaling.
+    const double t = -kept_apart(1.0 / a(m, k));
     if (lm > 0) dscal_(&lm, &t, a.at(m + 1, k), &kUnitStride);
 
-    ju = min_of(max_of(ju, upper + pivot_row), order);
+    // MU + IPVT(K) in 64 bits: MU may be close to the largest int.
+    const long long reach = static_cast<long long>(upper) + pivot_row;
+    ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
     int mm = m;
     for (int j = k + 1; j <= ju; ++j) {
       --l;

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "band/band_storage.hpp"
 #include "include/varnex.h"
 
@@ -35,8 +37,10 @@ void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
 void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
   for (int k = 1; k <= n; ++k) {
     const int lm = min_of(k, m) - 1;
-    // ddot_ of no elements is +0, and B(K) - 0 is B(K) for every B(K).
-    const double t = lm > 0 ? ddot_(&lm, a.at(m - lm, k), &kUnitStride, &b[k - 1 - lm], &kUnitStride) : 0.0;
+    // T = +0 with no elements, and the subtraction is made all the same:
+    // (+0) - (+0) is -0 when rounding downward.
+    const double t =
+        lm > 0 ? ddot_(&lm, a.at(m - lm, k), &kUnitStride, &b[k - 1 - lm], &kUnitStride) : kept_apart(0.0);
     b[k - 1] = (b[k - 1] - t) / a(m, k);
   }
 }
@@ -64,7 +68,13 @@ extern "C" void dgbsl_(const double *abd, const int *lda, const int *n, const in
   const int order = *n;
   if (order <= 0) return;
   const int lower = *ml;
-  const int m = lower + *mu + 1;
+  // Storage that cannot hold the band: no factors to read. B becomes NaN,
+  // so that the refusal cannot pass for a solution.
+  if (band_argument_error(*lda, lower, *mu) != 0) {
+    for (int i = 0; i < order; ++i) b[i] = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  const int m = lower + *mu + 1;  // <= LDA, so no overflow
   const Columns<const double> a(abd, *lda);
   const bool eliminations = lower != 0 && order >= 2;
   if (*job == 0) {

@@ -27,7 +27,19 @@ endif()
 # optimisations, no instruction set beyond the target's baseline.
 # (On 32-bit x86 build with -msse2 -mfpmath=sse: x87 registers would
 # carry excess precision into the double expressions.)
+#
+# The routines compute in the rounding mode the caller has set, so the
+# compilers must not fold or reorder what is exact only when rounding to
+# nearest (-(1/x) into (-1)/x, b - 0 into b): -frounding-math, where the
+# compiler honours it for this target. Clang 14 does not for aarch64 and
+# says so; there the few expressions at risk are also kept apart in the
+# source (band/band_storage.hpp, kept_apart).
 set(VARNEX_FP_FLAGS -ffp-contract=off -fno-fast-math)
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag("-frounding-math -Werror" VARNEX_HAVE_ROUNDING_MATH)
+if(VARNEX_HAVE_ROUNDING_MATH)
+  list(APPEND VARNEX_FP_FLAGS -frounding-math)
+endif()
 
 set(VARNEX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow -Wundef)
 # The library's own sources also get every conversion made explicit: each

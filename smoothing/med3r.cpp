@@ -12,22 +12,27 @@ namespace varnex::smoothing {
 // increasing I. The kernels add the same terms in parallel lanes instead (P),
 // and the sequential sum is formed only when P cannot decide.
 //
-// Both are sums of the same n non-negative terms in some order, so each lies
-// within a relative gamma = (n-1)u/(1-(n-1)u) of the exact sum (u = 2^-53;
-// the terms are differences of floats, never subnormal in double, so the
-// standard model holds). Hence S lies in [P(1-gamma)/(1+gamma),
-// P(1+gamma)/(1-gamma)], and with margin m = 4nu the computed bounds
-// lo = P - P*m and hi = P + P*m enclose it even after their own roundings
-// (m(1-u^2) >= u + 2 gamma for every n >= 1). Rounded division is monotone:
-// fl(lo/N) > threshold proves the passes go on, fl(hi/N) <= threshold proves
-// they stop. Non-finite P: a NaN term makes P and S NaN (stop); an infinite
-// term and no NaN makes both infinite (go on); finite terms cannot overflow.
+// Both are sums of the same n non-negative terms in some order, computed in
+// the caller's rounding mode. Each operation then errs by a relative u at
+// most, u = 2^-53 rounding to nearest and u = 2^-52 in the directed modes,
+// so each sum lies within a relative gamma = (n-1)u/(1-(n-1)u) of the exact
+// sum (the terms are differences of floats, never subnormal in double, so
+// the standard model holds). Hence S lies in [P(1-gamma)/(1+gamma),
+// P(1+gamma)/(1-gamma)], and with margin m = 8n * 2^-53 = 4n * 2^-52 the
+// computed bounds lo = P - P*m and hi = P + P*m enclose it even after their
+// own roundings in any mode: that needs m(1-u^2) >= u + 2 gamma, and m is
+// at least 4n u where u + 2 gamma is about (2n-1) u for any int N (n u is
+// at most 2^-21). Rounded division is
+// monotone in every mode: fl(lo/N) > threshold proves the passes go on,
+// fl(hi/N) <= threshold proves they stop. Non-finite P: a NaN term makes P
+// and S NaN (stop); an infinite term and no NaN makes both infinite (go on);
+// finite terms cannot overflow.
 bool mean_change_above(double lanes, std::size_t n, const float *x, const float *w) {
   const double threshold = wide(kSettleThreshold);
   const double count = static_cast<double>(n);
   if (std::isnan(lanes)) return false;
   if (std::isinf(lanes)) return true;
-  const double margin = 4.0 * count * 0x1p-53;
+  const double margin = 8.0 * count * 0x1p-53;
   if ((lanes - lanes * margin) / count > threshold) return true;
   if (!((lanes + lanes * margin) / count > threshold)) return false;
   double change = 0.0;

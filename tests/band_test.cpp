@@ -10,6 +10,7 @@
 
 #include "tests/support/band_calls.hpp"
 #include "tests/support/bits.hpp"
+#include "tests/support/rounding.hpp"
 
 using namespace varnex_test;
 
@@ -18,6 +19,21 @@ namespace {
 constexpr double S = 99;  // sentinel in every slot that stands for no element of A
 const double kInfD = std::numeric_limits<double>::infinity();
 const double kNaND = std::numeric_limits<double>::quiet_NaN();
+
+// The factorization's own arithmetic for the inexact entries of the worked
+// examples, evaluated when the test runs, in the run's rounding mode: a
+// multiplier is entry * T with T = -(1/pivot), the reciprocal rounded first;
+// an update is y + t * x. Volatile, so that no compiler folds them at compile
+// time, where rounding is to nearest.
+double multiplier(double entry, double pivot) {
+  const volatile double e = entry, p = pivot;
+  const volatile double reciprocal = 1.0 / p;
+  return e * -reciprocal;
+}
+double update(double y, double t, double x) {
+  const volatile double vy = y, vt = t, vx = x;
+  return vy + vt * vx;
+}
 
 struct FactorCase {
   std::string name;
@@ -29,15 +45,19 @@ struct FactorCase {
 };
 
 std::vector<FactorCase> factor_cases() {
+  // Step 3 of the 4 x 4 example pivots on -23/8 and scales the 1 below it;
+  // step 4 updates the 2 above the last pivot by -7/8 times that multiplier.
+  const double l43 = multiplier(1, -23.0 / 8), u44 = update(2, -7.0 / 8, l43);
+  const double third2 = multiplier(2, 3);  // 2 * -(1/3)
   return {
       {"4 x 4 example", 4, 1, 1,
        {{S, S, S, S}, {S, 2, 1, 1}, {1, 1, 3, 2}, {4, 2, 1, S}},
-       {{S, S, 1, 1}, {S, 1, 3, -7.0 / 8}, {4, 2, -23.0 / 8, 39.0 / 23}, {-1.0 / 4, -7.0 / 8, 8.0 / 23, S}},
+       {{S, S, 1, 1}, {S, 1, 3, -7.0 / 8}, {4, 2, -23.0 / 8, u44}, {-1.0 / 4, -7.0 / 8, l43, S}},
        {2, 3, 3, 4}, 0},
       // N < M: the first step zeroes rows 1..ML of column N, slots outside A included.
       {"N smaller than M", 2, 2, 1,
        {{S, S}, {S, S}, {S, 1}, {3, 5}, {2, S}, {S, S}},
-       {{S, 0}, {S, 0}, {S, 1}, {3, 13.0 / 3}, {-2.0 / 3, S}, {S, S}},
+       {{S, 0}, {S, 0}, {S, 1}, {3, update(5, 1, third2)}, {third2, S}, {S, S}},
        {1, 2}, 0},
       {"all pivots zero", 3, 1, 1,
        {{S, S, S}, {S, 1, 1}, {0, 0, 0}, {0, 0, S}},
@@ -49,7 +69,7 @@ std::vector<FactorCase> factor_cases() {
        {1, 2, 3}, 2},
       {"zero first pivot, later steps go on", 3, 1, 1,
        {{S, S, S}, {S, 1, 1}, {0, 3, 7}, {0, 2, S}},
-       {{S, S, 0}, {S, 1, 1}, {0, 3, 19.0 / 3}, {0, -2.0 / 3, S}},
+       {{S, S, 0}, {S, 1, 1}, {0, 3, update(7, 1, third2)}, {0, third2, S}},
        {1, 2, 3}, 1},
       {"tie keeps the diagonal row", 2, 1, 1,
        {{S, S}, {S, 1}, {2, 1}, {-2, S}},
@@ -88,6 +108,60 @@ TEST(Dgbfa, WorkedExamplesEverySlot) {
       EXPECT_EQ(out.ipvt, c.want_ipvt);
       EXPECT_EQ(out.info, c.want_info);
     }
+  }
+}
+
+// Rounding to nearest, the factorization's arithmetic gives the correctly
+// rounded quotients of the worked examples.
+TEST(Dgbfa, WorkedExamplesGiveTheRoundedQuotientsWhenRoundingToNearest) {
+  RoundingScope nearest(FE_TONEAREST);
+  const auto cases = factor_cases();
+  EXPECT_EQ(bits(cases[0].want[2][3]), bits(39.0 / 23));
+  EXPECT_EQ(bits(cases[0].want[3][2]), bits(8.0 / 23));
+  EXPECT_EQ(bits(cases[1].want[3][1]), bits(13.0 / 3));
+  EXPECT_EQ(bits(cases[1].want[4][0]), bits(-2.0 / 3));
+  EXPECT_EQ(bits(cases[4].want[2][2]), bits(19.0 / 3));
+}
+
+// T is -(1/pivot), negated after the division: (-1)/pivot rounds the other
+// way when rounding up or down. N = 2, ML = 1, MU = 0, column 1 holding 3
+// over 1: the multiplier is 1 * T. And the transposed solve forms
+// B(K) - T with T = +0 where no element lies above the diagonal, which is -0
+// for B(K) = +0 when rounding downward.
+TEST(Dgbfa, EveryRoundingModeNegatesTheRoundedReciprocal) {
+  for (const auto &mode : all_rounding_modes()) {
+    SCOPED_TRACE(mode.name);
+    RoundingScope scope(mode.mode);
+    const auto out = call_dgbfa({99, 3, 1, 99, 1, 99}, 3, 2, 1, 0, Guard::After);
+    const std::uint64_t want = by_mode<std::uint64_t>(mode.mode, 0xBFD5555555555555, 0xBFD5555555555555,
+                                                      0xBFD5555555555556, 0xBFD5555555555555);
+    EXPECT_EQ(bits(out.abd[2]), want);
+    EXPECT_EQ(out.info, 0);
+    const auto x = call_dgbsl({2}, 1, 1, 0, 0, {1}, {+0.0}, 1, Guard::After);
+    EXPECT_EQ(bits(x[0]), by_mode<std::uint64_t>(mode.mode, 0, 0x8000000000000000, 0, 0));
+    // The 4 x 4 example in this mode, every slot.
+    const auto cases = factor_cases();
+    const auto &c = cases[0];
+    EXPECT_TRUE(SameBits(call_dgbfa(from_rows(c.entry), 4, 4, 1, 1, Guard::After).abd, from_rows(c.want)));
+  }
+}
+
+// A NaN pivot is not zero: the step runs with T a NaN. N = 2, ML = MU = 1,
+// column 1 holding NaN over 5: the embedded reference idamax_ keeps the
+// first candidate (no later magnitude compares greater than a NaN), so the
+// multiplier is 5 * NaN, and U(2, 2) = 1 + 7 * NaN; U(1, 2), the pivot
+// row's own entry, stays 7 and INFO stays 0.
+TEST(Dgbfa, NaNPivotIsNotZeroAndItsStepRuns) {
+  const auto out = call_dgbfa(from_rows({{S, S}, {S, 7}, {kNaND, 1}, {5, S}}), 4, 2, 1, 1, Guard::After);
+  EXPECT_EQ(out.ipvt, (std::vector<int>{1, 2}));
+  EXPECT_EQ(out.info, 0);
+  EXPECT_TRUE(std::isnan(out.abd[2]));  // the pivot
+  EXPECT_TRUE(std::isnan(out.abd[3]));  // the multiplier
+  EXPECT_EQ(bits(out.abd[5]), bits(7.0));
+  EXPECT_TRUE(std::isnan(out.abd[6]));  // U(2, 2)
+  // A solve then gives NaNs, not a refusal.
+  for (int job : {0, 1}) {
+    for (double v : call_dgbsl(out.abd, 4, 2, 1, 1, out.ipvt, {1, 2}, job, Guard::After)) EXPECT_TRUE(std::isnan(v));
   }
 }
 
@@ -154,7 +228,12 @@ TEST(Dgbsl, WorkedExampleWithinAFewUlps) {
     const auto f = call_dgbfa(from_rows(c.entry), lda, c.n, c.ml, c.mu, Guard::After);
     for (Guard guard : {Guard::After, Guard::Before}) {
       const auto x = call_dgbsl(f.abd, lda, c.n, c.ml, c.mu, f.ipvt, c.b, c.job, guard);
-      for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.want[i], 4 * 0x1p-52 * std::fabs(c.want[i]));
+      // A few units in the last place: four rounding to nearest, eight with
+      // the larger errors of directed rounding.
+      const double ulps = run_rounding_mode() == FE_TONEAREST ? 4 : 8;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        EXPECT_NEAR(x[i], c.want[i], ulps * 0x1p-52 * std::fabs(c.want[i]));
+      }
       // ABD and IPVT were read-only during the call; solving again gives the same bits.
       EXPECT_TRUE(SameBits(call_dgbsl(f.abd, lda, c.n, c.ml, c.mu, f.ipvt, c.b, c.job, guard), x));
     }

@@ -9,6 +9,7 @@
 #include "smoothing/routines.hpp"
 #include "tests/reference/reference.hpp"
 #include "tests/support/bits.hpp"
+#include "tests/support/rounding.hpp"
 #include "tests/support/series.hpp"
 
 using namespace varnex_test;
@@ -161,7 +162,9 @@ TEST(FastCore, SettlingDecisionAgreesWithTheSequentialSum) {
       for (float t : x) sequential += static_cast<double>(t);
       const bool want = sequential / static_cast<double>(n) > threshold;
       (want ? above : below) += 1;
-      const double u = 0x1p-53, band = static_cast<double>(n) * u;
+      // u: the relative error of one operation in the run's rounding mode.
+      const double u = run_rounding_mode() == FE_TONEAREST ? 0x1p-53 : 0x1p-52;
+      const double band = static_cast<double>(n) * u;
       for (double rel : {-2 * band, -band, -u, 0.0, u, band, 2 * band}) {
         EXPECT_EQ(sm::mean_change_above(sequential * (1 + rel), n, x.data(), w.data()), want)
             << "N " << n << ", step " << step << ", relative offset " << rel;
@@ -170,6 +173,80 @@ TEST(FastCore, SettlingDecisionAgreesWithTheSequentialSum) {
   }
   EXPECT_GT(above, 0);
   EXPECT_GT(below, 0);
+}
+
+// The two edges of the decision, on hand-made changes: a mean change equal
+// to the threshold (stop) with a lane sum one rounding above it, which a
+// decision without margin would take for "go on"; and a mean change above
+// the threshold by less than the margin (go on), which only the sequential
+// sum can tell, so that a decision that stops when undecided gets it wrong.
+TEST(FastCore, SettlingDecisionAtTheEdgesOfItsMargin) {
+  const float t4 = f32(0x3D23D70A);  // exactly 4 times the threshold
+  struct Case {
+    std::vector<float> x;  // against W = 0: the terms are X
+    double lanes_relative;
+  };
+  const Case cases[] = {
+      {{0, t4, 0, 0}, +0x1p-52},
+      {{0, t4, 0, 0}, -0x1p-52},
+      {{0, t4, 0, 1e-16f}, 0.0},
+      {{1e-16f, 0, t4, 0}, +0x1p-52},
+      {{0, 0, 0, t4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
+  };
+  const double threshold = static_cast<double>(f32(0x3C23D70A));
+  for (const auto &c : cases) {
+    const std::size_t n = c.x.size();
+    const std::vector<float> w(n, 0.0f);
+    double sequential = 0.0;
+    for (float v : c.x) sequential += std::fabs(static_cast<double>(v));
+    const bool want = sequential / static_cast<double>(n) > threshold;
+    EXPECT_EQ(sm::mean_change_above(sequential * (1 + c.lanes_relative), n, c.x.data(), w.data()), want)
+        << "N " << n << ", lanes off by " << c.lanes_relative;
+  }
+  // Both answers occur.
+  double first = 0.0, third = 0.0;
+  for (float v : cases[0].x) first += static_cast<double>(v);
+  for (float v : cases[2].x) third += static_cast<double>(v);
+  EXPECT_FALSE(first / 4 > threshold);
+  EXPECT_TRUE(third / 4 > threshold);
+}
+
+// The plateau test is strict: a middle step of exactly 1.0E-6 in single
+// (0x358637BD) is not flat, the float just below it is, of either sign; at
+// a position done one at a time (the first and the last that can be
+// marked) and at one inside the vector blocks, on every path.
+TEST(FastCore, PlateauThresholdIsStrictEverywhere) {
+  constexpr std::size_t n = 40;
+  struct Step {
+    std::uint32_t bits;
+    int want;
+  };
+  const Step steps[] = {{0x358637BD, 0}, {0x358637BC, 1}, {0xB58637BD, 0}, {0xB58637BC, 1}};
+  for (const sm::Kernels *k : available_kernels()) {
+    for (std::size_t j : {std::size_t{2}, std::size_t{3}, std::size_t{12}, std::size_t{17}, n - 4}) {
+      for (const auto &step : steps) {
+        SCOPED_TRACE(testing::Message() << isa_name(k->isa) << ", position " << j + 1 << ", step " << std::hex
+                                        << step.bits);
+        // A peak whose middle step is the one tested; flat elsewhere, where
+        // zero steps on both sides mark nothing.
+        std::vector<float> x(n, -3.0f);
+        x[j - 1] = -1.0f;
+        x[j] = 0.0f;
+        x[j + 1] = f32(step.bits);
+        x[j + 2] = -1.0f;
+        std::vector<float> y(n), d(n - 1), rx = x, ry(n), rd(n - 1);
+        std::vector<int> f(n - 1, 7), rf(n - 1);
+        const int len = static_cast<int>(n);
+        varnex_reference::split(&len, rx.data(), ry.data(), rf.data(), rd.data());
+        sm::split(*k, n, x.data(), y.data(), f.data(), d.data());
+        std::vector<int> want(n - 1, 0);
+        want[j] = step.want;
+        EXPECT_TRUE(SameBits(f, want));
+        EXPECT_TRUE(SameBits(rf, want));
+        EXPECT_TRUE(SameBits(x, rx));
+      }
+    }
+  }
 }
 
 TEST(FastCore, NonFiniteChanges) {

@@ -5,6 +5,7 @@
 
 #include "smoothing/primitives.hpp"
 #include "tests/support/bits.hpp"
+#include "tests/support/rounding.hpp"
 #include "varnex.h"
 
 using namespace varnex_test;
@@ -59,6 +60,8 @@ struct EndCase {
 };
 
 TEST(EndValueRule, ExtrapolatesAndTakesTheMedianInEitherOrder) {
+  // x + (-x) is -0 when rounding downward, +0 in every other mode.
+  const float cancelled = by_mode(run_rounding_mode(), +0.0f, -0.0f, +0.0f, +0.0f);
   const EndCase cases[] = {
       {10, 1, 2, 1, 1},  // the outlying value is pulled in (E = -1)
       {0, 1, 2, 0, 0},   // V lies between E and P and stays
@@ -66,8 +69,8 @@ TEST(EndValueRule, ExtrapolatesAndTakesTheMedianInEitherOrder) {
       // Equal zeros: (V, P, E) names P, (E, V, P) names V.
       {-0.0f, +0.0f, +0.0f, +0.0f, -0.0f},
       {+0.0f, -0.0f, -0.0f, -0.0f, +0.0f},
-      // E = 3*1 - 2*1.5 = +0 against V = -0: (V, P, E) names V, (E, V, P) names E.
-      {-0.0f, 1, 1.5f, -0.0f, +0.0f},
+      // E = 3*1 - 2*1.5, a zero, against V = -0: (V, P, E) names V, (E, V, P) names E.
+      {-0.0f, 1, 1.5f, -0.0f, cancelled},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(show(c.v) + ", " + show(c.p) + ", " + show(c.q));

@@ -10,21 +10,21 @@ root=${1:-build/variants}
 golden=tests/digest/golden.txt
 status=0
 
-variant() {  # name cc cxx build-type flags [--i386]
+variant() {  # name cc cxx build-type flags [i386]
   local name=$1 cc=$2 cxx=$3 type=$4 flags=$5 extra=${6:-}
   local dir=$root/$name
   local args=(-G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
               -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
               -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF -DVARNEX_BUILD_EXAMPLES=OFF)
-  [[ $extra == --i386 ]] && args+=(-DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu -DCMAKE_SYSTEM_PROCESSOR=i686
+  [[ $extra == i386 ]] && args+=(-DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu -DCMAKE_SYSTEM_PROCESSOR=i686
                                    -DVARNEX_REFERENCE_BLAS_DIR=/usr/lib/i386-linux-gnu/blas)
   cmake "${args[@]}" >/dev/null
   cmake --build "$dir" --target varnex >/dev/null
   # shellcheck disable=SC2086
-  "$cc" $flags -O2 -std=c11 tests/digest/digest.c -o "$dir/digest" -ldl
+  "$cc" $flags -O2 -std=c11 tests/digest/digest.c -o "$dir/digest" -ldl -lm
   "$dir/digest" "$dir/libvarnex.so.1" > "$dir/digest.txt"
   echo "== $name ($cc, $type, flags: ${flags:-none})"
-  python3 tests/digest/check_digest.py "$golden" "$dir/digest.txt" $extra || status=1
+  python3 tests/digest/check_digest.py "$golden" "$dir/digest.txt" ${extra:+--arch "$extra"} || status=1
 }
 
 variant gcc-O0 gcc g++ Debug ""
@@ -34,7 +34,7 @@ variant clang-O3 clang clang++ Release ""
 variant gcc-x86-64-v3 gcc g++ Release "-march=x86-64-v3"
 variant clang-x86-64-v3 clang clang++ Release "-march=x86-64-v3"
 if [[ -f /usr/lib/i386-linux-gnu/blas/libblas.a ]] && echo 'int main(void){return 0;}' | gcc -m32 -x c - -o /dev/null 2>/dev/null; then
-  variant i386-sse2 gcc g++ Release "-m32 -msse2 -mfpmath=sse" --i386
+  variant i386-sse2 gcc g++ Release "-m32 -msse2 -mfpmath=sse" i386
 else
   echo "== i386-sse2: skipped (g++-multilib and libblas-dev:i386 are not installed)"
 fi

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "varnex.h"
 
@@ -126,7 +127,19 @@ void dgbfa(double *abd_, const int *lda, const int *n, const int *ml, const int 
   const OneBased<int> ipvt{ipvt_};
   static const int one = 1;
   *info = 0;
-  if (*n <= 0) return;  // the mended case: nothing else touched
+  if (*n <= 0) return;  // the mended cases: nothing else touched
+  if (*ml < 0) {
+    *info = -4;
+    return;
+  }
+  if (*mu < 0) {
+    *info = -5;
+    return;
+  }
+  if (*lda < 2.0 * *ml + *mu + 1) {  // in double: exact, and no overflow
+    *info = -2;
+    return;
+  }
   const int m = *ml + *mu + 1;
   const int j0 = *mu + 2;
   const int j1 = (*n < m ? *n : m) - 1;
@@ -154,7 +167,10 @@ void dgbfa(double *abd_, const int *lda, const int *n, const int *ml, const int 
       abd(l, k) = abd(m, k);
       abd(m, k) = t;
     }
-    double t = -1.0 / abd(m, k);
+    // T = -(1/pivot): the reciprocal rounded first, then negated. The
+    // volatile keeps any compiler from making it (-1)/pivot.
+    volatile double reciprocal = 1.0 / abd(m, k);
+    double t = -reciprocal;
     dscal_(&lm, &t, &abd(m + 1, k), &one);
     const int reach = *mu + ipvt[k];
     ju = ju > reach ? ju : reach;
@@ -183,6 +199,10 @@ void dgbsl(const double *abd_, const int *lda, const int *n, const int *ml, cons
   const OneBased<double> b{b_};
   static const int one = 1;
   if (*n <= 0) return;
+  if (*ml < 0 || *mu < 0 || *lda < 2.0 * *ml + *mu + 1) {
+    for (int i = 1; i <= *n; ++i) b[i] = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
   const int m = *mu + *ml + 1;
   const int nm1 = *n - 1;
   if (*job == 0) {
