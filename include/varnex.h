@@ -18,9 +18,23 @@
  * Types: INTEGER is int (32-bit), REAL is float (IEEE binary32), DOUBLE
  * PRECISION is double (IEEE binary64).
  *
+ * Rounding: every routine computes in the rounding mode the caller has set
+ * (to nearest, downward, upward or toward zero), each expression exactly as
+ * documented, nothing folded or reordered; the result in each mode is one set
+ * of bits on every build.
+ *
  * Smoothing arithmetic: each expression is evaluated in double precision and
- * rounded to single precision only where it is stored. Results are the same
- * bits on every build.
+ * rounded to single precision only where it is stored.
+ *
+ * NaN bits: a NaN that arithmetic forms (inf - inf, 0 * inf, or from two NaN
+ * operands) carries the sign and payload that the processor's IEEE 754 rules
+ * give it, which differ between processors (x86 makes -NaN 0xFFC00000 from
+ * inf - inf, ARM +NaN 0x7FC00000) and, for two NaN operands, with the order
+ * the compiler gives them. Only these outputs can hold such a NaN: D of
+ * split_; hanning's sums (X(2..N-1) and W of hann_); W and D as smooth_
+ * leaves them; ABD after dgbfa_ and B after dgbsl_. Every other bit of every
+ * result is the same everywhere; in particular the median's NaN is always
+ * 0x7FC00000, and NaNs that are only copied keep their bits.
  */
 #ifndef VARNEX_H
 #define VARNEX_H
@@ -87,9 +101,8 @@ VARNEX_API void split_(const int *n, float *x, float *y, int *iflag, float *d);
  *   X  in/out  REAL(N); X(1) and X(N) never change
  *   W  work    REAL(N); on return W(2..N-1) hold the new interior, W(1), W(N) untouched
  * X(I) becomes (((X(I) + X(I)) + X(I-1)) + X(I+1)) * 0.25, summed in double
- * and rounded once. Where a sum meets two NaNs of different payloads, the
- * result is a NaN with either payload (IEEE 754 leaves it open, and it may
- * differ between builds); every other result is the same bits on every build.
+ * and rounded once. A NaN that a sum forms has the processor's sign and
+ * payload (see NaN bits, above).
  * N <= 2: nothing is read or written.
  */
 VARNEX_API void hann_(const int *n, float *x, float *w);
@@ -136,8 +149,13 @@ VARNEX_API void smooth_(const int *n, float *x, const int *niter, float *w, int 
  *     dgbfa_(abd, &lda, &n, &ml, &mu, ipvt, &info);
  *     if (info == 0) dgbsl_(abd, &lda, &n, &ml, &mu, ipvt, b, &job);
  *
- * Preconditions, the caller's duty: ML >= 0, MU >= 0, LDA >= 2*ML + MU + 1,
- * ABD of LDA*N elements, IPVT and B of N. ML or MU may be N or more.
+ * Preconditions, the caller's duty: ABD of LDA*N elements, IPVT and B of N.
+ * ML or MU may be N or more. Storage that cannot hold the band is refused,
+ * with nothing else read or written (N >= 1), the conditions checked in this
+ * order: ML < 0, then MU < 0, then LDA < 2*ML + MU + 1 (formed without
+ * overflow). dgbfa_ then sets INFO to minus the position of that argument
+ * (ML -4, MU -5, LDA -2); dgbsl_ sets B(1..N) to the quiet NaN
+ * 0x7FF8000000000000, so that the refusal cannot pass for a solution.
  */
 
 /*
@@ -152,9 +170,10 @@ VARNEX_API void smooth_(const int *n, float *x, const int *niter, float *w, int 
  *   IPVT  out     INTEGER(N): pivot row of each step; IPVT(N) = N
  *   INFO  out     0, or the last K with U(K,K) exactly zero (+0 or -0; NaN is
  *                 not zero): the factors are complete, but dgbsl_ would divide
- *                 by zero
- * Pivot ties go to the row nearest the diagonal. N <= 0: INFO = 0 and nothing
- * else is read or written.
+ *                 by zero; or -4, -5, -2: ML, MU or LDA refused (see above)
+ * The multipliers are entry * T with T = -(1/pivot), the reciprocal rounded
+ * first. Pivot ties go to the row nearest the diagonal. N <= 0: INFO = 0 and
+ * nothing else is read or written, whatever LDA, ML and MU are.
  */
 VARNEX_API void dgbfa_(double *abd, const int *lda, const int *n, const int *ml, const int *mu,
             int *ipvt, int *info);
@@ -166,7 +185,8 @@ VARNEX_API void dgbfa_(double *abd, const int *lda, const int *n, const int *ml,
  *   B     in/out  DOUBLE PRECISION(N): b on entry, x on return
  *   JOB   in      0: A*x = b; otherwise A'*x = b
  * A zero diagonal of U is divided by (IEEE infinities and NaN follow).
- * IPVT(N) is never read; with ML = 0 IPVT is not read at all.
+ * IPVT(N) is never read; with ML = 0 IPVT is not read at all. ML, MU or LDA
+ * refused (see above): B(1..N) = NaN, nothing else touched.
  * N <= 0: nothing is read or written.
  */
 VARNEX_API void dgbsl_(const double *abd, const int *lda, const int *n, const int *ml, const int *mu,

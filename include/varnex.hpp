@@ -17,6 +17,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -172,12 +173,10 @@ class BandLU {
 // library's band storage with the leading dimension it needs.
 class BandMatrix {
  public:
-  BandMatrix(int n, int ml, int mu) : n_(n), ml_(ml), mu_(mu), lda_(2 * ml + mu + 1) {
+  // The conditions that dgbfa_ refuses, in its order (ML, MU, then LDA),
+  // are refused here before any call.
+  BandMatrix(int n, int ml, int mu) : n_(n), ml_(ml), mu_(mu), lda_(leading_dimension_for(ml, mu)) {
     if (n < 1) throw std::invalid_argument("varnex::BandMatrix: order must be at least 1, got " + std::to_string(n));
-    if (ml < 0 || mu < 0) {
-      throw std::invalid_argument("varnex::BandMatrix: bandwidths must not be negative, got ML " +
-                                  std::to_string(ml) + ", MU " + std::to_string(mu));
-    }
     abd_.assign(static_cast<std::size_t>(lda_) * static_cast<std::size_t>(n_), 0.0);
   }
   int order() const noexcept { return n_; }
@@ -194,6 +193,16 @@ class BandMatrix {
   [[nodiscard]] BandLU factor() const { return BandLU(abd_, n_, ml_, mu_, lda_); }
 
  private:
+  static int leading_dimension_for(int ml, int mu) {
+    if (ml < 0) throw std::invalid_argument("varnex::BandMatrix: ML must not be negative, got " + std::to_string(ml));
+    if (mu < 0) throw std::invalid_argument("varnex::BandMatrix: MU must not be negative, got " + std::to_string(mu));
+    const long long lda = 2LL * ml + mu + 1;
+    if (lda > std::numeric_limits<int>::max()) {
+      throw std::invalid_argument("varnex::BandMatrix: LDA = 2*ML + MU + 1 = " + std::to_string(lda) +
+                                  " does not fit an INTEGER");
+    }
+    return static_cast<int>(lda);
+  }
   std::size_t slot(int i, int j) const {
     if (i < 0 || j < 0 || i >= n_ || j >= n_) {
       throw std::out_of_range("varnex::BandMatrix: element (" + std::to_string(i) + ", " + std::to_string(j) +

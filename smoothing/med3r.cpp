@@ -29,7 +29,9 @@ namespace varnex::smoothing {
 // finite terms cannot overflow.
 bool mean_change_above(double lanes, std::size_t n, const float *x, const float *w) {
   const double threshold = wide(kSettleThreshold);
-  const double count = static_cast<double>(n);
+  // From a signed type: compilers convert unsigned 64-bit integers by a
+  // subtraction whose rounding follows the mode.
+  const double count = static_cast<double>(static_cast<long long>(n));
   if (std::isnan(lanes)) return false;
   if (std::isinf(lanes)) return true;
   const double margin = 8.0 * count * 0x1p-53;

@@ -2,6 +2,7 @@
 // full ABD (every slot, sentinels included) where the result is exact.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -197,6 +198,63 @@ TEST(Dgbfa, NonPositiveOrderSetsInfoAndTouchesNothing) {
       EXPECT_EQ(out.info, 0);
     }
   }
+}
+
+// Storage that cannot hold the band is refused: dgbfa_ sets INFO to minus
+// the position of the first offending argument, checked in the order ML (4),
+// MU (5), LDA (2), with 2*ML + MU + 1 formed without overflow; dgbsl_ sets
+// B(1..N) to a quiet NaN. Neither touches anything else: ABD and IPVT lie in
+// read-only pages at a guard page, as large as the caller's LDA makes them.
+struct BadBand {
+  int lda, ml, mu, want_info;
+};
+const BadBand kBadBands[] = {
+    {3, 1, 1, -2},   // the fill-in row forgotten
+    {1, 1, 1, -2},  {0, 1, 1, -2},   {-1, 1, 1, -2},
+    {4, -1, 1, -4}, {4, 1, -1, -5},  {4, -1, -1, -4}, {-1, -1, 1, -4}, {-1, 1, -1, -5},
+    {INT_MAX, 1 << 30, 0, -2},        // 2^31 + 1 does not fit an int
+    {INT_MAX, INT_MAX, INT_MAX, -2},  // nor 3 * 2^31 - 2
+};
+
+TEST(Dgbfa, StorageThatCannotHoldTheBandIsRefused) {
+  const int n = 4;
+  for (const auto &c : kBadBands) {
+    SCOPED_TRACE(testing::Message() << "LDA " << c.lda << ", ML " << c.ml << ", MU " << c.mu);
+    const std::size_t size = c.lda > 0 && c.lda < 100 ? static_cast<std::size_t>(c.lda * n) : 4;
+    for (Guard guard : {Guard::After, Guard::Before}) {
+      const std::vector<double> entry(size, 5.0);
+      GuardedArray<double> abd(entry, guard);
+      GuardedArray<int> ipvt(n, guard);
+      ipvt.fill(-7);
+      abd.protect_read_only();
+      ipvt.protect_read_only();
+      const ReadOnly<int> rlda(c.lda), rn(n), rml(c.ml), rmu(c.mu);
+      int info = 12345;
+      dgbfa_(abd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), ipvt.data(), &info);
+      EXPECT_EQ(info, c.want_info);
+      EXPECT_TRUE(SameBits(abd.values(), entry));
+      EXPECT_EQ(ipvt.values(), std::vector<int>(n, -7));
+    }
+  }
+  // N <= 0 keeps its answer, INFO = 0, whatever the other arguments.
+  EXPECT_EQ(call_dgbfa({}, -1, 0, -1, -1, Guard::After).info, 0);
+}
+
+TEST(Dgbsl, StorageThatCannotHoldTheBandGivesNaN) {
+  const int n = 4;
+  for (const auto &c : kBadBands) {
+    SCOPED_TRACE(testing::Message() << "LDA " << c.lda << ", ML " << c.ml << ", MU " << c.mu);
+    const std::size_t size = c.lda > 0 && c.lda < 100 ? static_cast<std::size_t>(c.lda * n) : 4;
+    for (int job : {0, 1}) {
+      for (Guard guard : {Guard::After, Guard::Before}) {
+        const auto x = call_dgbsl(std::vector<double>(size, 5.0), c.lda, n, c.ml, c.mu, {1, 2, 3, 4},
+                                  {1, -2, 0, 4}, job, guard);
+        for (double v : x) EXPECT_EQ(bits(v), bits(std::numeric_limits<double>::quiet_NaN()));
+      }
+    }
+  }
+  // N <= 0: B (empty, at a guard page) untouched.
+  EXPECT_TRUE(call_dgbsl({}, -1, 0, -1, 1, {}, {}, 0, Guard::After).empty());
 }
 
 struct SolveCase {

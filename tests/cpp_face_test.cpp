@@ -1,6 +1,8 @@
 // The C++ face: the same bits as the C routines, and every error message.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <array>
 #include <functional>
 #include <string>
@@ -94,7 +96,14 @@ TEST(CppFace, ErrorMessages) {
   expect_message([&] { varnex::split(four, flags, d, ws); }, "varnex::split: D has 4 elements, the series needs 3");
 
   expect_message([] { varnex::BandMatrix(0, 1, 1); }, "varnex::BandMatrix: order must be at least 1, got 0");
-  expect_message([] { varnex::BandMatrix(3, -1, 1); }, "varnex::BandMatrix: bandwidths must not be negative, got ML -1, MU 1");
+  // What dgbfa_ refuses, refused before any call and in its order: ML, MU, LDA.
+  expect_message([] { varnex::BandMatrix(3, -1, 1); }, "varnex::BandMatrix: ML must not be negative, got -1");
+  expect_message([] { varnex::BandMatrix(3, -1, -1); }, "varnex::BandMatrix: ML must not be negative, got -1");
+  expect_message([] { varnex::BandMatrix(3, 1, -2); }, "varnex::BandMatrix: MU must not be negative, got -2");
+  expect_message([] { varnex::BandMatrix(3, 1 << 30, 0); },
+                 "varnex::BandMatrix: LDA = 2*ML + MU + 1 = 2147483649 does not fit an INTEGER");
+  expect_message([] { varnex::BandMatrix(3, INT_MAX, INT_MAX); },
+                 "varnex::BandMatrix: LDA = 2*ML + MU + 1 = 6442450942 does not fit an INTEGER");
   varnex::BandMatrix a(3, 1, 0);
   expect_message([&] { a(0, 1) = 1; }, "varnex::BandMatrix: element (0, 1) is outside the band (ML 1, MU 0)");
   expect_message([&] { a(3, 0) = 1; }, "varnex::BandMatrix: element (3, 0) is outside a matrix of order 3");

@@ -62,6 +62,11 @@ class Errors(unittest.TestCase):
                     varnex.BandLU, [[1, 2, 3], [4, 5, 6]])
         self.expect("BandLU: element (2, 0) is nonzero but outside the band (ml 1, mu 1)",
                     varnex.BandLU, [[1, 1, 0], [1, 1, 1], [1, 1, 1]], ml=1, mu=1)
+        # What dgbfa_ refuses, refused before any call and in its order: ML, MU, LDA.
+        self.expect("BandLU: ml must not be negative, got -1", varnex.BandLU, [[1, 0], [0, 1]], ml=-1, mu=-1)
+        self.expect("BandLU: mu must not be negative, got -1", varnex.BandLU, [[1, 0], [0, 1]], ml=0, mu=-1)
+        self.expect("BandLU: the leading dimension 2*ml + mu + 1 = 2147483649 does not fit a C int",
+                    varnex.BandLU, [[1, 0], [0, 1]], ml=2**30, mu=0)
         self.expect("BandLU.from_diagonals: diagonal 1 has 3 values, a matrix of order 3 needs 2",
                     varnex.BandLU.from_diagonals, {0: [1, 2, 3], 1: [1, 2, 3]})
         self.expect("BandLU.from_diagonals: the main diagonal (offset 0) is missing",

@@ -170,6 +170,19 @@ def smooth(x, niter):
     _lib.smooth_(_int(n), view, _int(int(niter)), w, iflag, d)
 
 
+_INT_MAX = 2**31 - 1
+
+
+def _check_band(ml, mu):
+    """The conditions dgbfa_ refuses, in its order: ML, MU, then LDA."""
+    if ml < 0:
+        raise ValueError(f"BandLU: ml must not be negative, got {ml}")
+    if mu < 0:
+        raise ValueError(f"BandLU: mu must not be negative, got {mu}")
+    if 2 * ml + mu + 1 > _INT_MAX:
+        raise ValueError(f"BandLU: the leading dimension 2*ml + mu + 1 = {2 * ml + mu + 1} does not fit a C int")
+
+
 class BandLU:
     """LU factors of a band matrix, for any number of solves.
 
@@ -196,6 +209,7 @@ class BandLU:
         nonzero = [(i, j) for i in range(n) for j in range(n) if rows[i][j] != 0.0]
         lower = max([i - j for i, j in nonzero] + [0]) if ml is None else ml
         upper = max([j - i for i, j in nonzero] + [0]) if mu is None else mu
+        _check_band(lower, upper)
         for i, j in nonzero:
             if i - j > lower or j - i > upper:
                 raise ValueError(f"BandLU: element ({i}, {j}) is nonzero but outside the band "
@@ -226,8 +240,7 @@ class BandLU:
         return self
 
     def _setup(self, n, ml, mu, element):
-        if ml < 0 or mu < 0:
-            raise ValueError(f"BandLU: bandwidths must not be negative, got ml {ml}, mu {mu}")
+        _check_band(ml, mu)
         self.n, self.ml, self.mu = n, ml, mu
         self._lda = 2 * ml + mu + 1
         m = ml + mu + 1

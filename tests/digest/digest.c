@@ -67,13 +67,15 @@ static float bits_float(uint32_t b) {
   memcpy(&f, &b, sizeof f);
   return f;
 }
-/* Inputs are made with exact arithmetic only, so that every rounding mode
-   sees the same ones. */
+/* Inputs are made in integers and converted exactly, so that every rounding
+   mode sees the same ones: x - x is -0 when rounding downward, and compilers
+   may or may not move a subtraction into the integers; they also convert
+   unsigned 64-bit integers by a subtraction of their own. */
 static float some_float(int style) {
   const uint64_t r = next();
   switch (style) {
-    case 0: return (float)(int)(r % 7) - 3.0f;                 /* ties and plateaus */
-    case 1: return (float)((double)(r >> 40) * 0x1p-17 - 100.0);  /* exact: the same in every mode */
+    case 0: return (float)((int)(r % 7) - 3);                 /* ties and plateaus */
+    case 1: return (float)((double)((int64_t)(r >> 40) - 100 * 131072) * 0x1p-17);
     case 2: return bits_float((uint32_t)r);                     /* any bit pattern */
     default: {
       static const uint32_t specials[] = {0x7FC00000, 0xFFC00001, 0x7F800001, 0x7F800000, 0xFF800000, 0x00000000,
@@ -159,7 +161,7 @@ int main(int argc, char **argv) {
       const int lda = 2 * ml + mu + 1, style = i % 3;
       for (int k = 0; k < lda * n; ++k) {
         const uint64_t r = next();
-        abd[k] = style == 0 ? (double)(int)(r % 5) - 2.0 : style == 1 ? (double)(r >> 11) / 9007199254740992.0 - 0.5 : 0.0;
+        abd[k] = style == 0 ? (double)((int)(r % 5) - 2) : style == 1 ? (double)((int64_t)(r >> 11) - (INT64_C(1) << 52)) * 0x1p-53 : 0.0;
         if (style == 2) memcpy(&abd[k], &r, sizeof r);
       }
       int info = -1;
@@ -168,7 +170,7 @@ int main(int argc, char **argv) {
       mix_ints(ipvt, n);
       mix_ints(&info, 1);
       for (int job = 0; job <= 1; ++job) {
-        for (int k = 0; k < n; ++k) b[k] = (double)(next() % 1000) / 8.0;
+        for (int k = 0; k < n; ++k) b[k] = (double)(int)(next() % 1000) / 8.0;
         dgbsl(abd, &lda, &n, &ml, &mu, ipvt, b, &job);
         mix_doubles(b, n, 1);
       }
