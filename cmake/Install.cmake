@@ -22,6 +22,7 @@ install(FILES ${PROJECT_BINARY_DIR}/varnex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR
 install(FILES python/varnex/__init__.py DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME varnex)
 set(CPACK_PACKAGE_VENDOR "varnex developers")
 set(CPACK_PACKAGE_CONTACT "varnex developers <varnex@localhost>")

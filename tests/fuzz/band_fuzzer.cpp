@@ -54,12 +54,23 @@ bool same_bits(const double *a, const double *b, std::size_t n, bool any_nan) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   varnex_fuzz::Input in(data, size);
   const int n = static_cast<int>(in.byte() % 40) - 2;
-  const int ml = in.byte() % 10, mu = in.byte() % 10;
-  const int lda = 2 * ml + mu + 1 + in.byte() % 3;
+  int ml = in.byte() % 10, mu = in.byte() % 10;
+  const std::uint8_t shape = in.byte();
+  int lda = 2 * ml + mu + 1 + shape % 3;
+  // The top of the byte's range: storage that cannot hold the band, which
+  // both routines must refuse without touching anything else.
+  if (shape >= 240) {
+    switch (shape % 4) {
+      case 0: lda = 2 * ml + mu; break;
+      case 1: ml = -1 - ml; break;
+      case 2: mu = -1 - mu; break;
+      default: lda = -lda; break;
+    }
+  }
   const int job = static_cast<int>(in.byte() % 3) - 1;
   const bool raw = (in.byte() & 1) == 0;
   const auto cols = static_cast<std::size_t>(n > 0 ? n : 0);
-  std::vector<double> abd(static_cast<std::size_t>(lda) * cols), b(cols);
+  std::vector<double> abd(static_cast<std::size_t>(lda > 0 ? lda : 1) * cols), b(cols);
   for (auto &v : abd) v = value(in, raw);
   for (auto &v : b) v = value(in, raw);
 

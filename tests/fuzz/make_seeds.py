@@ -45,6 +45,10 @@ def main(out):
         cols = b"".join(struct.pack("<d", rows[r][c]) for c in range(n) for r in range(lda))
         rhs = b"".join(struct.pack("<d", v + 1.0) for v in range(n))
         open(f"{out}/band/seed{i:02d}", "wb").write(header + cols + rhs)
+        if i == 0:  # the same example with storage that cannot hold the band
+            for k in range(4):
+                bad = bytes([n + 2, ml, mu, 240 + k, job + 1, 0])
+                open(f"{out}/band/seed_refused{k}", "wb").write(bad + cols + rhs)
 
 
 if __name__ == "__main__":
