@@ -4,7 +4,17 @@
 # and libvarnex-dev (headers, the unversioned link, CMake and pkg-config files).
 include(CMakePackageConfigHelpers)
 
-set(VARNEX_PYTHON_DIR "lib/python3/dist-packages" CACHE STRING "Where the Python module is installed, under the prefix")
+# The Python module goes where that prefix's python3 looks: Debian's python3
+# searches <prefix>/lib/python3.X/dist-packages for /usr and /usr/local.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  set(varnex_python_default "lib/python${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}/dist-packages")
+else()
+  set(varnex_python_default "lib/python3/dist-packages")
+endif()
+set(VARNEX_PYTHON_DIR "${varnex_python_default}" CACHE STRING
+    "Where the Python module is installed, under the prefix")
+configure_file(cmake/python_version.py.in ${PROJECT_BINARY_DIR}/python/_version.py @ONLY)
 
 install(TARGETS varnex EXPORT varnexTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
@@ -19,7 +29,8 @@ install(FILES ${PROJECT_BINARY_DIR}/varnexConfig.cmake ${PROJECT_BINARY_DIR}/var
 file(RELATIVE_PATH VARNEX_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/varnex.pc.in ${PROJECT_BINARY_DIR}/varnex.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/varnex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
-install(FILES python/varnex/__init__.py DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)
+install(FILES python/varnex/__init__.py python/varnex/py.typed ${PROJECT_BINARY_DIR}/python/_version.py
+  DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)

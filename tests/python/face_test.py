@@ -1,0 +1,191 @@
+"""The Python face: results against the C library called directly, NumPy's
+conventions (any array-like, any real dtype, strides, N-d along an axis,
+out=), doctests and every error path.
+
+usage: python_face_test.py PATH_TO_PYTHON_DIR   (VARNEX_LIBRARY names the library)
+"""
+import ctypes
+import doctest
+import os
+import subprocess
+import sys
+import unittest
+
+import numpy as np
+
+sys.path.insert(0, sys.argv.pop(1))
+import varnex  # noqa: E402
+
+lib = ctypes.CDLL(varnex.library_path)
+INT_P, FLOAT_P = ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_float)
+
+
+def c_smooth(values, niter):
+    """smooth_ called directly on a float32 copy: the reference for the face."""
+    x = np.array(values, dtype=np.float32)
+    n = x.size
+    w, d, f = np.empty(max(n, 1), np.float32), np.empty(max(n, 1), np.float32), np.empty(max(n, 1), np.intc)
+    lib.smooth_(ctypes.byref(ctypes.c_int(n)), x.ctypes.data_as(FLOAT_P), ctypes.byref(ctypes.c_int(niter)),
+                w.ctypes.data_as(FLOAT_P), f.ctypes.data_as(INT_P), d.ctypes.data_as(FLOAT_P))
+    return x
+
+
+def same_bits(a, b):
+    a, b = np.asarray(a, np.float32), np.asarray(b, np.float32)
+    return a.shape == b.shape and np.array_equal(a.view(np.uint32), b.view(np.uint32))
+
+
+class Results(unittest.TestCase):
+    def test_doctests(self):
+        failures, tried = doctest.testmod(varnex, verbose=False)
+        self.assertGreater(tried, 10)
+        self.assertEqual(failures, 0)
+
+    def test_version(self):
+        self.assertRegex(varnex.__version__, r"^\d+\.\d+\.\d+$")
+
+    def test_inputs_of_every_kind(self):
+        rng = np.random.default_rng(7)
+        data = rng.normal(size=50) * 100
+        want = c_smooth(data.astype(np.float32), 2)
+        # A list, float64 (rounded to float32 first), int, strided, reversed.
+        self.assertTrue(same_bits(varnex.smooth(data.tolist()), want))
+        self.assertTrue(same_bits(varnex.smooth(data), want))
+        ints = rng.integers(-9, 9, size=40)
+        self.assertTrue(same_bits(varnex.smooth(ints), c_smooth(ints.astype(np.float32), 2)))
+        long = rng.normal(size=100)
+        self.assertTrue(same_bits(varnex.smooth(long[::2]), c_smooth(long[::2].astype(np.float32), 2)))
+        self.assertTrue(same_bits(varnex.smooth(long[::-1], 1), c_smooth(long[::-1].astype(np.float32), 1)))
+        # 2-D: rows by default, columns with axis=0 (a column of a C-order matrix).
+        m = rng.normal(size=(5, 30))
+        self.assertTrue(same_bits(varnex.smooth(m), np.stack([c_smooth(r.astype(np.float32), 2) for r in m])))
+        cols = varnex.smooth(m.T, axis=0)
+        self.assertEqual(cols.shape, (30, 5))
+        self.assertTrue(same_bits(cols, np.stack([c_smooth(r.astype(np.float32), 2) for r in m]).T))
+        self.assertTrue(same_bits(varnex.smooth(m.reshape(5, 3, 10), axis=1)[2, :, 4],
+                                  c_smooth(m.reshape(5, 3, 10)[2, :, 4].astype(np.float32), 2)))
+        # The input is never changed, and the result is a new float32 array.
+        before = data.copy()
+        y = varnex.med3r(data)
+        self.assertTrue(np.array_equal(data, before))
+        self.assertEqual(y.dtype, np.float32)
+
+    def test_out_fills_in_place(self):
+        x = np.array([4, 1, 3, 8, 2, 2, 9, 5], np.float32)
+        address = x.ctypes.data
+        result = varnex.smooth(x, 0, out=x)
+        self.assertIs(result, x)
+        self.assertEqual(x.ctypes.data, address)
+        self.assertEqual(x.tolist(), [3, 3, 3, 3, 2, 2, 5, 5])
+        out = np.empty((2, 6), np.float32)
+        varnex.hann(np.array([[0, 0, 4, 0, 0, 0], [1, 2, 4, 8, 16, 32]]), out=out)
+        self.assertEqual(out.tolist(), [[0, 1, 2, 1, 0, 0], [1, 2.25, 4.5, 9, 18, 32]])
+
+    def test_short_series_follow_the_c_contract(self):
+        self.assertEqual(varnex.smooth([3, 4]).tolist(), [3, 4])
+        self.assertEqual(varnex.med3r([3]).tolist(), [3])
+        self.assertEqual(varnex.smooth([]).tolist(), [])
+        y, marks = varnex.split([3, -4])
+        self.assertEqual((y.tolist(), marks.tolist()), ([3, -4], [0]))
+        self.assertEqual(varnex.split([1])[1].tolist(), [])
+
+    def test_split_marks_follow_the_axis(self):
+        x = np.array([[1, 2, 3, 7, 7, 3, 2, 1], [5, 4, 3, 0, 0, 3, 4, 5]]).T
+        y, marks = varnex.split(x, axis=0)
+        self.assertEqual(marks.shape, (7, 2))
+        self.assertEqual(marks[:, 1].tolist(), [0, 0, 0, 1, 0, 0, 0])
+        self.assertEqual(y[:, 1].tolist(), [5, 4, 3, 1, 1, 3, 4, 5])
+
+    def test_amed3_broadcasts_and_keeps_the_median_rules(self):
+        self.assertEqual(varnex.amed3([[1], [5]], [2, 3, 4], 3).tolist(), [[2, 3, 3], [3, 3, 4]])
+        self.assertEqual(np.asarray(varnex.amed3(-0.0, 0.0, 5)).view(np.uint32), 0x80000000)
+        self.assertEqual(np.asarray(varnex.amed3(np.nan, 1, 1)).view(np.uint32), 0x7FC00000)
+        # Every element is the library's amed3_ of its three values.
+        rng = np.random.default_rng(3)
+        a, b, c = (rng.integers(-2, 3, size=300).astype(np.float32) for _ in range(3))
+        a[::17] = -0.0
+        want = np.array([lib_amed3(p, q, r) for p, q, r in zip(a, b, c)], np.float32)
+        self.assertTrue(same_bits(varnex.amed3(a, b, c), want))
+
+    def test_band(self):
+        lu = varnex.BandLU(np.array([[1, 2, 0, 0], [4, 1, 1, 0], [0, 2, 3, 1], [0, 0, 1, 2]]))
+        x = lu.solve(np.array([[1, 4], [2, 3], [3, 2], [4, 1]]))
+        self.assertEqual(x.shape, (4, 2))
+        np.testing.assert_allclose(x[:, 0], np.array([5, 4, 2, 25]) / 13, rtol=1e-15)
+        np.testing.assert_allclose(lu.solve(np.arange(1, 5), transpose=True), np.array([23, 4, 14, 71]) / 39,
+                                   rtol=1e-15)
+
+
+def lib_amed3(a, b, c):
+    lib.amed3_.restype = ctypes.c_float
+    fa, fb, fc = ctypes.c_float(a), ctypes.c_float(b), ctypes.c_float(c)
+    return lib.amed3_(ctypes.byref(fa), ctypes.byref(fb), ctypes.byref(fc))
+
+
+class Errors(unittest.TestCase):
+    def expect(self, error, message, call, *args, **kwargs):
+        with self.assertRaises(error) as caught:
+            call(*args, **kwargs)
+        self.assertEqual(str(caught.exception), message)
+
+    def test_types_raise_type_error(self):
+        self.expect(TypeError, "smooth: x must hold real numbers, got dtype <U1", varnex.smooth, ["1", "2", "3"])
+        self.expect(TypeError, "hann: x must hold real numbers, got dtype complex128", varnex.hann, [1j, 2, 3])
+        self.expect(TypeError, "smooth: niter must be an integer, got float", varnex.smooth, [1, 2, 3], 2.0)
+        self.expect(TypeError, "med3r: maxit must be an integer, got str", varnex.med3r, [1, 2, 3], "2")
+        self.expect(TypeError, "smooth: niter must be an integer, got bool", varnex.smooth, [1, 2, 3], True)
+        self.expect(TypeError, "amed3: b must hold real numbers, got dtype <U1", varnex.amed3, 1, "2", 3)
+        self.expect(TypeError, "smooth: out must be a NumPy float32 array", varnex.smooth, [1, 2, 3],
+                    out=np.zeros(3))
+
+    def test_values_raise_value_error(self):
+        self.expect(ValueError, "smooth: niter = 2147483648 is outside the range of a C int", varnex.smooth,
+                    [1, 2, 3], 2**31)
+        self.expect(ValueError, "smooth: niter = -2147483649 is outside the range of a C int", varnex.smooth,
+                    [1, 2, 3], -2**31 - 1)
+        self.expect(ValueError, "smooth: x must have at least one dimension, got a scalar", varnex.smooth, 5)
+        self.expect(ValueError, "hann: axis 2 is out of range for an array of 2 dimensions", varnex.hann,
+                    np.zeros((2, 3)), axis=2)
+        self.expect(ValueError, "hann: out has shape (4,), the result has shape (3,)", varnex.hann, [1, 2, 3],
+                    out=np.zeros(4, np.float32))
+        read_only = np.zeros(3, np.float32)
+        read_only.flags.writeable = False
+        self.expect(ValueError, "hann: out is read-only", varnex.hann, [1, 2, 3], out=read_only)
+
+    def test_band_errors(self):
+        self.expect(ValueError, "BandLU: the matrix must be square and not empty, got shape (2, 3)",
+                    varnex.BandLU, [[1, 2, 3], [4, 5, 6]])
+        self.expect(ValueError, "BandLU: element (2, 0) is nonzero but outside the band (ml 1, mu 1)",
+                    varnex.BandLU, [[1, 1, 0], [1, 1, 1], [1, 1, 1]], ml=1, mu=1)
+        # What dgbfa_ refuses, refused before any call and in its order: ML, MU, LDA.
+        self.expect(ValueError, "BandLU: ml must not be negative, got -1", varnex.BandLU, [[1, 0], [0, 1]],
+                    ml=-1, mu=-1)
+        self.expect(ValueError, "BandLU: mu must not be negative, got -1", varnex.BandLU, [[1, 0], [0, 1]],
+                    ml=0, mu=-1)
+        self.expect(ValueError, "BandLU: the leading dimension 2*ml + mu + 1 = 2147483649 does not fit a C int",
+                    varnex.BandLU, [[1, 0], [0, 1]], ml=2**30, mu=0)
+        self.expect(TypeError, "BandLU: ml must be an integer, got float", varnex.BandLU, [[1, 0], [0, 1]], ml=1.0)
+        self.expect(ValueError, "BandLU.from_diagonals: diagonal 1 has 3 values, a matrix of order 3 needs 2",
+                    varnex.BandLU.from_diagonals, {0: [1, 2, 3], 1: [1, 2, 3]})
+        self.expect(ValueError, "BandLU.from_diagonals: the main diagonal (offset 0) is missing",
+                    varnex.BandLU.from_diagonals, {1: [1]})
+        lu = varnex.BandLU([[1, 1], [0, 0]])
+        self.assertEqual(lu.zero_pivot, 2)
+        self.expect(varnex.SingularMatrixError, "BandLU.solve: U(2, 2) is zero; the system has no unique solution",
+                    lu.solve, [1, 1])
+        self.assertTrue(issubclass(varnex.SingularMatrixError, ValueError))
+        self.expect(ValueError, "BandLU.solve: the right-hand side has shape (3,), the matrix is of order 2",
+                    varnex.BandLU([[2, 0], [0, 2]]).solve, [1, 2, 3])
+
+    def test_library_not_found_says_where_it_looked(self):
+        env = dict(os.environ, VARNEX_LIBRARY="/nonexistent/libvarnex.so.1", LD_LIBRARY_PATH="")
+        run = subprocess.run([sys.executable, "-c", "import varnex"], env=env, capture_output=True, text=True,
+                             cwd=os.path.dirname(os.path.dirname(varnex.__file__)))
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("varnex: cannot load the shared library. Looked at:", run.stderr)
+        self.assertIn("VARNEX_LIBRARY: /nonexistent/libvarnex.so.1 (no such file)", run.stderr)
+        self.assertIn("next to the module:", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
