@@ -177,7 +177,15 @@ class BandMatrix {
   // are refused here before any call.
   BandMatrix(int n, int ml, int mu) : n_(n), ml_(ml), mu_(mu), lda_(leading_dimension_for(ml, mu)) {
     if (n < 1) throw std::invalid_argument("varnex::BandMatrix: order must be at least 1, got " + std::to_string(n));
-    abd_.assign(static_cast<std::size_t>(lda_) * static_cast<std::size_t>(n_), 0.0);
+    // LDA * N elements, counted in std::size_t: refused where a vector of
+    // doubles cannot hold that many.
+    const auto lda = static_cast<std::size_t>(lda_), order = static_cast<std::size_t>(n_);
+    const std::size_t most = std::vector<double>().max_size();
+    if (lda > most / order) {
+      throw std::length_error("varnex::BandMatrix: band storage of " + std::to_string(lda) + " x " +
+                              std::to_string(order) + " doubles is larger than a std::vector can hold");
+    }
+    abd_.assign(lda * order, 0.0);
   }
   int order() const noexcept { return n_; }
   int lower() const noexcept { return ml_; }
@@ -208,13 +216,15 @@ class BandMatrix {
       throw std::out_of_range("varnex::BandMatrix: element (" + std::to_string(i) + ", " + std::to_string(j) +
                               ") is outside a matrix of order " + std::to_string(n_));
     }
-    if (i - j > ml_ || j - i > mu_) {
+    if (static_cast<std::ptrdiff_t>(i) - j > ml_ || static_cast<std::ptrdiff_t>(j) - i > mu_) {
       throw std::out_of_range("varnex::BandMatrix: element (" + std::to_string(i) + ", " + std::to_string(j) +
                               ") is outside the band (ML " + std::to_string(ml_) + ", MU " + std::to_string(mu_) +
                               ")");
     }
-    // a(i, j) at ABD(i - j + M, j), 1-based, with M = ML + MU + 1.
-    return static_cast<std::size_t>(i - j + ml_ + mu_) + static_cast<std::size_t>(j) * static_cast<std::size_t>(lda_);
+    // a(i, j) at ABD(i - j + M, j), 1-based, with M = ML + MU + 1; the row
+    // offset in std::ptrdiff_t, since ML + MU may exceed an int.
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(i) - j + ml_ + mu_;
+    return static_cast<std::size_t>(row) + static_cast<std::size_t>(j) * static_cast<std::size_t>(lda_);
   }
   std::vector<double> abd_;
   int n_, ml_, mu_, lda_;

@@ -102,6 +102,10 @@ TEST(CppFace, ErrorMessages) {
   expect_message([] { varnex::BandMatrix(3, 1, -2); }, "varnex::BandMatrix: MU must not be negative, got -2");
   expect_message([] { varnex::BandMatrix(3, 1 << 30, 0); },
                  "varnex::BandMatrix: LDA = 2*ML + MU + 1 = 2147483649 does not fit an INTEGER");
+  // The largest representable LDA, and an order that makes LDA * N too many doubles.
+  expect_message([] { varnex::BandMatrix(INT_MAX, (INT_MAX - 1) / 2, 0); },
+                 "varnex::BandMatrix: band storage of 2147483647 x 2147483647 doubles is larger than a std::vector "
+                 "can hold");
   expect_message([] { varnex::BandMatrix(3, INT_MAX, INT_MAX); },
                  "varnex::BandMatrix: LDA = 2*ML + MU + 1 = 6442450942 does not fit an INTEGER");
   varnex::BandMatrix a(3, 1, 0);
