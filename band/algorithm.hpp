@@ -1,0 +1,180 @@
+// The steps of the band pair, written once over the four vector operations
+// they use: K::pivot (idamax_), K::scale (dscal_), K::update (daxpy_) and
+// K::dot (ddot_), each on contiguous sections of one column. Instantiated
+// with the embedded BLAS itself (band/blas_calls.hpp) and, on x86-64, with
+// the library's own loops (band/own_kernels.hpp), which give the same bits.
+// The arguments have been checked: N >= 1 and storage that holds the band.
+#ifndef VARNEX_BAND_ALGORITHM_HPP
+#define VARNEX_BAND_ALGORITHM_HPP
+
+#include "band/band_storage.hpp"
+
+namespace varnex::band {
+// Internal linkage: each instantiation is compiled for the instruction set
+// of its own file and must never be merged with another file's copy.
+namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
+
+// Lower > 0: a narrow band whose ML is known when compiling, so that the
+// kernels' lengths are constants in every step but the last few (the
+// kernels take them as a hint, K::template ... <Lower>); the arithmetic is
+// the same.
+template <class K, int Lower = 0>
+void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info) {
+  const Columns<double> a(abd, lda);
+  int last_zero = 0;
+  const int m = lower + upper + 1;  // <= LDA, so no overflow
+
+  // Fill-in slots of the first columns that stand for rows of A.
+  for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
+    for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+  }
+  int jz = min_of(order, m) - 1;
+  int ju = 0;
+
+  for (int k = 1; k <= order - 1; ++k) {
+    // Fill-in column that this step's interchanges may reach first.
+    ++jz;
+    if (jz <= order) {
+      for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
+    }
+
+    const int lm = min_of(Lower > 0 ? Lower : lower, order - k);
+    int l = K::template pivot<Lower + 1>(lm + 1, a.at(m, k)) + m - 1;
+    const int pivot_row = l + k - m;
+    ipvt[k - 1] = pivot_row;
+    if (a(l, k) == 0.0) {  // +0 and -0; a NaN pivot goes on
+      last_zero = k;
+      continue;
+    }
+    if (l != m) {
+      const double t = a(l, k);
+      a(l, k) = a(m, k);
+      a(m, k) = t;
+    }
+    // Multipliers as entry * (-(1/pivot)): one division, negated after it
+    // (not (-1)/pivot, which rounds the other way under directed rounding),
+    // then a scaling.
+    const double t = -kept_apart(1.0 / a(m, k));
+    if (lm > 0) K::template scale<Lower>(lm, t, a.at(m + 1, k));
+
+    // MU + IPVT(K) in 64 bits: MU may be close to the largest int.
+    const long long reach = static_cast<long long>(upper) + pivot_row;
+    ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
+    int mm = m;
+    int j = k + 1;
+    // Wide bands: four columns at a time, their interchanges first, then
+    // one pass over the multipliers for all four (each element still gets
+    // y + T*x, the same bits; the columns are apart in memory).
+    if constexpr (K::kColumnsAtOnce == 4) {
+      if (lm >= 8) {
+        for (; j + 3 <= ju; j += 4) {
+          double s[4];
+          double *y[4];
+          for (int q = 0; q < 4; ++q) {
+            --l;
+            --mm;
+            s[q] = a(l, j + q);
+            if (l != mm) {
+              a(l, j + q) = a(mm, j + q);
+              a(mm, j + q) = s[q];
+            }
+            y[q] = a.at(mm + 1, j + q);
+          }
+          K::update4(lm, s, a.at(m + 1, k), y);
+        }
+      }
+    }
+    for (; j <= ju; ++j) {
+      --l;
+      --mm;
+      const double s = a(l, j);
+      if (l != mm) {
+        a(l, j) = a(mm, j);
+        a(mm, j) = s;
+      }
+      // daxpy_ leaves DY alone for a zero DA, even against infinite or NaN
+      // multipliers; skipping the update keeps exactly that.
+      if (lm > 0 && s != 0.0) K::template update<Lower>(lm, s, a.at(m + 1, k), a.at(mm + 1, j));
+    }
+  }
+  ipvt[order - 1] = order;
+  if (a(m, order) == 0.0) last_zero = order;
+  *info = last_zero;
+}
+
+// The interchanges and eliminations of the factorization applied to b, in
+// its order: for each step, the exchange of B(K) and B(IPVT(K)), then
+// B(K+1..K+LM) += T * ABD(M+1..M+LM, K), the stored multipliers carrying
+// their sign.
+template <class K, int Lower>
+void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, const int *ipvt, double *b) {
+  for (int k = 1; k <= n - 1; ++k) {
+    const int lm = min_of(Lower > 0 ? Lower : ml, n - k);
+    const int l = ipvt[k - 1];
+    const double t = b[l - 1];
+    if (l != k) {
+      b[l - 1] = b[k - 1];
+      b[k - 1] = t;
+    }
+    if (t != 0.0) K::template update<Lower>(lm, t, a.at(m + 1, k), &b[k]);
+  }
+}
+
+// U x = y, column by column from the last.
+template <class K>
+void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
+  for (int k = n; k >= 1; --k) {
+    b[k - 1] /= a(m, k);
+    const int lm = min_of(k, m) - 1;
+    const double t = -b[k - 1];
+    if (lm > 0 && t != 0.0) K::template update<0>(lm, t, a.at(m - lm, k), &b[k - 1 - lm]);
+  }
+}
+
+// U' y = b, from the first column, by dot products with the part of y found.
+template <class K>
+void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
+  for (int k = 1; k <= n; ++k) {
+    const int lm = min_of(k, m) - 1;
+    // T = +0 with no elements, and the subtraction is made all the same:
+    // (+0) - (+0) is -0 when rounding downward.
+    const double t = lm > 0 ? K::template dot<0>(lm, a.at(m - lm, k), &b[k - 1 - lm]) : kept_apart(0.0);
+    b[k - 1] = (b[k - 1] - t) / a(m, k);
+  }
+}
+
+// The transposed eliminations and the interchanges, in reverse order; in
+// each step the update comes before the exchange.
+template <class K, int Lower>
+void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml, int m, const int *ipvt,
+                                  double *b) {
+  for (int k = n - 1; k >= 1; --k) {
+    const int lm = min_of(Lower > 0 ? Lower : ml, n - k);
+    b[k - 1] += K::template dot<Lower>(lm, a.at(m + 1, k), &b[k]);
+    const int l = ipvt[k - 1];
+    if (l != k) {
+      const double t = b[l - 1];
+      b[l - 1] = b[k - 1];
+      b[k - 1] = t;
+    }
+  }
+}
+
+template <class K, int Lower = 0>
+void solve(const double *abd, int lda, int order, int lower, int upper, const int *ipvt, double *b, int job) {
+  const int m = lower + upper + 1;  // <= LDA, so no overflow
+  const Columns<const double> a(abd, lda);
+  const bool eliminations = lower != 0 && order >= 2;
+  if (job == 0) {
+    if (eliminations) apply_eliminations<K, Lower>(a, order, lower, m, ipvt, b);
+    back_substitute<K>(a, order, m, b);
+  } else {
+    forward_substitute_transposed<K>(a, order, m, b);
+    if (eliminations) undo_eliminations_transposed<K, Lower>(a, order, lower, m, ipvt, b);
+  }
+}
+
+}  // namespace
+}  // namespace varnex::band
+
+#endif

@@ -1,0 +1,147 @@
+// The band pair against its oracle: the plain reference, which calls the
+// embedded BLAS (daxpy_, ddot_, dscal_, idamax_) in the algorithm's order.
+// Every path the library has on this build (the exported routines, and on
+// x86-64 its own kernels for each instruction set the processor has) must
+// give the same IPVT, INFO and bits in every slot of ABD and B. A NaN that
+// arithmetic forms from two NaNs may carry either payload (the order of the
+// operands is the compiler's), so NaNs match NaNs there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "band/own.hpp"
+#include "tests/reference/reference.hpp"
+#include "tests/support/bits.hpp"
+#include "varnex.h"
+
+using namespace varnex_test;
+
+namespace {
+
+using Factor = std::function<void(double *, int, int, int, int, int *, int *)>;
+using Solve = std::function<void(const double *, int, int, int, int, const int *, double *, int)>;
+
+struct Path {
+  std::string name;
+  Factor factor;
+  Solve solve;
+};
+
+std::vector<Path> paths() {
+  std::vector<Path> all = {
+      {"exported",
+       [](double *abd, int lda, int n, int ml, int mu, int *ipvt, int *info) {
+         dgbfa_(abd, &lda, &n, &ml, &mu, ipvt, info);
+       },
+       [](const double *abd, int lda, int n, int ml, int mu, const int *ipvt, double *b, int job) {
+         dgbsl_(abd, &lda, &n, &ml, &mu, ipvt, b, &job);
+       }}};
+#if defined(VARNEX_BAND_OWN_KERNELS)
+  all.push_back({"own kernels, baseline", varnex::band::factor_baseline, varnex::band::solve_baseline});
+  if (varnex::band::avx2_active()) {
+    all.push_back({"own kernels, AVX2", varnex::band::factor_avx2, varnex::band::solve_avx2});
+  }
+#endif
+  return all;
+}
+
+enum class Style { Uniform, SmallIntegers, Sparse, Specials, Dominant };
+
+struct Problem {
+  int n, ml, mu, lda;
+  std::vector<double> abd;
+  std::vector<double> b;
+};
+
+Problem make(std::mt19937_64 &rng, int n, int ml, int mu, int extra, Style style) {
+  const int lda = 2 * ml + mu + 1 + extra, m = ml + mu + 1;
+  Problem p{n, ml, mu, lda, std::vector<double>(static_cast<std::size_t>(lda) * static_cast<std::size_t>(n)), {}};
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  std::uniform_int_distribution<int> small(-2, 2), pick(0, 99);
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), -0.0, 0.0, 1e300, 1e-310};
+  // Every slot gets a value, slots outside A and the fill-in rows too: the
+  // routines must neither read nor write what they should not.
+  for (auto &v : p.abd) v = uniform(rng) * 1e3;
+  for (int j = 1; j <= n; ++j) {
+    for (int i = std::max(1, j - mu); i <= std::min(n, j + ml); ++i) {
+      double v = uniform(rng);
+      switch (style) {
+        case Style::Uniform: break;
+        case Style::SmallIntegers: v = small(rng); break;
+        case Style::Sparse: v = pick(rng) < 70 ? 0.0 : small(rng); break;
+        case Style::Specials:
+          if (pick(rng) < 4) v = specials[static_cast<std::size_t>(pick(rng)) % std::size(specials)];
+          break;
+        case Style::Dominant:
+          if (i == j) v += 2.0 * (ml + mu + 1);
+          break;
+      }
+      p.abd[static_cast<std::size_t>(i - j + m - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda)] =
+          v;
+    }
+  }
+  p.b.resize(static_cast<std::size_t>(n));
+  for (auto &v : p.b) v = style == Style::SmallIntegers ? small(rng) : uniform(rng);
+  if (style == Style::Specials && n > 2) p.b[static_cast<std::size_t>(n / 2)] = -0.0;
+  return p;
+}
+
+void compare(const Path &path, const Problem &p, const std::string &what) {
+  std::vector<double> want = p.abd, got = p.abd;
+  std::vector<int> want_ipvt(static_cast<std::size_t>(p.n), -7), got_ipvt(static_cast<std::size_t>(p.n), -7);
+  int want_info = -9, got_info = -9;
+  varnex_reference::dgbfa(want.data(), &p.lda, &p.n, &p.ml, &p.mu, want_ipvt.data(), &want_info);
+  path.factor(got.data(), p.lda, p.n, p.ml, p.mu, got_ipvt.data(), &got_info);
+  ASSERT_EQ(got_info, want_info) << what;
+  ASSERT_EQ(got_ipvt, want_ipvt) << what;
+  ASSERT_TRUE(SameBits(got, want, NaNs::AnyPayload)) << what;
+  for (int job : {0, 1, -3}) {
+    std::vector<double> wb = p.b, gb = p.b;
+    varnex_reference::dgbsl(want.data(), &p.lda, &p.n, &p.ml, &p.mu, want_ipvt.data(), wb.data(), &job);
+    path.solve(want.data(), p.lda, p.n, p.ml, p.mu, want_ipvt.data(), gb.data(), job);
+    ASSERT_TRUE(SameBits(gb, wb, NaNs::AnyPayload)) << what << ", JOB " << job;
+  }
+}
+
+TEST(BandDifferential, EveryPathGivesTheOraclesBits) {
+  std::mt19937_64 rng(2026);
+  const Style styles[] = {Style::Uniform, Style::SmallIntegers, Style::Sparse, Style::Specials, Style::Dominant};
+  long matrices = 0, zero_pivots = 0;
+  for (const auto &path : paths()) {
+    SCOPED_TRACE(path.name);
+    for (int count = 0; count < 1500; ++count) {
+      // Bandwidths up to 128, ML and MU apart, either or both zero, or
+      // wider than the matrix; orders from 1 to a few hundred.
+      const int shape = count % 6;
+      std::uniform_int_distribution<int> narrow(0, 8), wide(9, 128), order(1, 300);
+      int ml = shape == 5 ? wide(rng) : narrow(rng), mu = shape >= 4 ? wide(rng) : narrow(rng);
+      if (shape == 1) ml = 0;
+      if (shape == 2) mu = 0;
+      int n = order(rng);
+      if (count % 10 == 0) n = 1 + count % 7;
+      if (ml > 32 || mu > 32) n = std::min(n, 160);
+      const Style style = styles[count % 5];
+      const Problem p = make(rng, n, ml, mu, count % 4 == 0 ? 3 : 0, style);
+      const std::string what = "N " + std::to_string(n) + ", ML " + std::to_string(ml) + ", MU " +
+                               std::to_string(mu) + ", LDA " + std::to_string(p.lda) + ", style " +
+                               std::to_string(static_cast<int>(style));
+      compare(path, p, what);
+      if (HasFatalFailure()) return;
+      ++matrices;
+      std::vector<double> abd = p.abd;
+      std::vector<int> ipvt(static_cast<std::size_t>(n));
+      int info = 0;
+      varnex_reference::dgbfa(abd.data(), &p.lda, &p.n, &p.ml, &p.mu, ipvt.data(), &info);
+      zero_pivots += info != 0;
+    }
+  }
+  EXPECT_GT(zero_pivots, matrices / 20);  // the zero-pivot paths are exercised
+}
+
+}  // namespace
