@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include "varnex.h"
 
 extern "C" {
@@ -50,8 +52,37 @@ std::vector<double> make_band(int n, int k, int kind) {
 // Multiply-adds of one factorization and one solve, by the usual count.
 double multiply_adds(int n, int k) { return static_cast<double>(n) * k * (2.0 * k + 1) + n * (3.0 * k); }
 
-template <bool Lapack>
+using Dgbtrf = void(const int *, const int *, const int *, const int *, double *, const int *, int *, int *);
+using Dgbtrs = void(const char *, const int *, const int *, const int *, const int *, const double *, const int *,
+                    const int *, double *, const int *, int *, std::size_t);
+
+// OpenBLAS's serial LAPACK, where Debian's libopenblas0-serial is installed,
+// loaded by its full path with its own symbols first (RTLD_DEEPBIND), so
+// that it calls its own BLAS, not the reference one this program links.
+struct OpenBlas {
+  Dgbtrf *trf = nullptr;
+  Dgbtrs *trs = nullptr;
+  OpenBlas() {
+    void *lib = dlopen("/usr/lib/x86_64-linux-gnu/openblas-serial/liblapack.so.3",
+                       RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    if (lib == nullptr) return;
+    trf = reinterpret_cast<Dgbtrf *>(dlsym(lib, "dgbtrf_"));
+    trs = reinterpret_cast<Dgbtrs *>(dlsym(lib, "dgbtrs_"));
+  }
+};
+const OpenBlas &openblas() {
+  static const OpenBlas loaded;
+  return loaded;
+}
+
+enum Peer { kVarnex = 0, kLapack = 1, kOpenBlas = 2 };
+
+template <int Who>
 void BM_band(benchmark::State &state) {
+  if (Who == kOpenBlas && openblas().trf == nullptr) {
+    state.SkipWithError("OpenBLAS serial (libopenblas0-serial) is not installed");
+    return;
+  }
   const int k = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));
   const int n = order_for(k), lda = 3 * k + 1, one = 1, job = 0;
   const auto input = make_band(n, k, kind);
@@ -63,9 +94,12 @@ void BM_band(benchmark::State &state) {
     std::fill(b.begin(), b.end(), 1.0);
     state.ResumeTiming();
     int info = 0;
-    if constexpr (Lapack) {
+    if constexpr (Who == kLapack) {
       dgbtrf_(&n, &n, &k, &k, abd.data(), &lda, ipvt.data(), &info);
       dgbtrs_("N", &n, &k, &k, &one, abd.data(), &lda, ipvt.data(), b.data(), &n, &info, 1);
+    } else if constexpr (Who == kOpenBlas) {
+      openblas().trf(&n, &n, &k, &k, abd.data(), &lda, ipvt.data(), &info);
+      openblas().trs("N", &n, &k, &k, &one, abd.data(), &lda, ipvt.data(), b.data(), &n, &info, 1);
     } else {
       dgbfa_(abd.data(), &lda, &n, &k, &k, ipvt.data(), &info);
       dgbsl_(abd.data(), &lda, &n, &k, &k, ipvt.data(), b.data(), &job);
@@ -82,7 +116,42 @@ void bandwidths(benchmark::internal::Benchmark *b) {
     for (int kind : {kRandom, kDominant}) b->Args({k, kind});
 }
 
-BENCHMARK(BM_band<false>)->Name("BM_varnex_band")->Apply(bandwidths)->UseRealTime();
-BENCHMARK(BM_band<true>)->Name("BM_lapack_band")->Apply(bandwidths)->UseRealTime();
+// The solve alone, dgbsl_ against dgbtrs_, on factors made once (JOB 0 and
+// 1: A x = b and A' x = b).
+template <bool Lapack>
+void BM_solve(benchmark::State &state) {
+  const int k = static_cast<int>(state.range(0)), job = static_cast<int>(state.range(1));
+  const int n = order_for(k), lda = 3 * k + 1, one = 1;
+  std::vector<double> abd = make_band(n, k, kRandom), b(static_cast<std::size_t>(n));
+  std::vector<int> ipvt(static_cast<std::size_t>(n));
+  int info = 0;
+  if (Lapack) {
+    dgbtrf_(&n, &n, &k, &k, abd.data(), &lda, ipvt.data(), &info);
+  } else {
+    dgbfa_(abd.data(), &lda, &n, &k, &k, ipvt.data(), &info);
+  }
+  for (auto _ : state) {
+    std::fill(b.begin(), b.end(), 1.0);
+    if (Lapack) {
+      dgbtrs_(job == 0 ? "N" : "T", &n, &k, &k, &one, abd.data(), &lda, ipvt.data(), b.data(), &n, &info, 1);
+    } else {
+      dgbsl_(abd.data(), &lda, &n, &k, &k, ipvt.data(), b.data(), &job);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * n * 3.0 * k));
+  state.counters["N"] = n;
+}
+
+void solve_shapes(benchmark::internal::Benchmark *b) {
+  for (int k : {1, 2, 4, 8, 16, 32, 64, 128})
+    for (int job : {0, 1}) b->Args({k, job});
+}
+
+BENCHMARK(BM_band<kVarnex>)->Name("BM_varnex_band")->Apply(bandwidths)->UseRealTime();
+BENCHMARK(BM_band<kLapack>)->Name("BM_lapack_band")->Apply(bandwidths)->UseRealTime();
+BENCHMARK(BM_band<kOpenBlas>)->Name("BM_openblas_band")->Apply(bandwidths)->UseRealTime();
+BENCHMARK(BM_solve<false>)->Name("BM_varnex_solve")->Apply(solve_shapes)->UseRealTime();
+BENCHMARK(BM_solve<true>)->Name("BM_lapack_solve")->Apply(solve_shapes)->UseRealTime();
 
 }  // namespace

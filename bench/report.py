@@ -1,4 +1,7 @@
-"""Prints the benchmark table of bench/report from Google Benchmark's JSON."""
+"""Prints the benchmark tables of bench/report from Google Benchmark's JSON,
+each goal beside its figure. Every benchmark runs several times and the
+fastest run counts (this machine is shared; the fastest run is the least
+disturbed)."""
 import json
 import platform
 import re
@@ -11,7 +14,14 @@ def load(path):
             data = json.load(f)
     except (OSError, ValueError):
         return {}, {}
-    return data.get("context", {}), {b["name"]: b for b in data["benchmarks"] if "error_occurred" not in b}
+    best = {}
+    for b in data.get("benchmarks", []):
+        if "error_occurred" in b or b.get("run_type") == "aggregate":
+            continue
+        name = b.get("run_name", b["name"])
+        if name not in best or b["items_per_second"] > best[name]["items_per_second"]:
+            best[name] = b
+    return data.get("context", {}), best
 
 
 def ns_per_item(b):
@@ -29,7 +39,17 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
-def main(main_json, paths_json):
+GOALS = []
+
+
+def goal(text, figure, limit, fmt="{:.2f}"):
+    """Records a goal 'figure <= limit' and returns the cell to print."""
+    met = figure is not None and figure <= limit
+    GOALS.append((text, figure, limit, met, fmt))
+    return "met" if met else "MISSED"
+
+
+def main(main_json, paths_json, r_ns=None):
     context, bench = load(main_json)
     _, paths = load(paths_json)
     flags = open("/proc/cpuinfo").read() if platform.system() == "Linux" else ""
@@ -37,8 +57,9 @@ def main(main_json, paths_json):
     print(f"machine: {cpu_model()}, {context.get('num_cpus', '?')} cpus at {context.get('mhz_per_cpu', '?')} MHz, "
           f"widest path here: {isa}; one core")
     print()
-    print("Smoothing, ns per value; ratio = (routine - memcpy) / memcpy, each call restoring its input with that memcpy")
-    print(f"{'routine':34s} {'N':>9s} {'ns/value':>9s} {'x memcpy':>9s}")
+    print("Smoothing, ns per value; x memcpy = (routine - memcpy) / memcpy, each call restoring its input with")
+    print("that memcpy of N floats")
+    print(f"{'routine':40s} {'N':>9s} {'ns/value':>9s} {'x memcpy':>9s}  goal")
     memcpy = {}
     for name, b in bench.items():
         m = re.fullmatch(r"BM_memcpy/(\d+)", name)
@@ -46,30 +67,53 @@ def main(main_json, paths_json):
             memcpy[int(m.group(1))] = ns_per_item(b)
     labels = {"BM_amed3": "amed3_ (one call per value)", "BM_med3r": "med3r_", "BM_split": "split_",
               "BM_hann": "hann_", "BM_smooth": "smooth_"}
+    per_pass = {}
+    smooth_ns = None
     for name, b in bench.items():
         m = re.fullmatch(r"(BM_\w+?)/(\d+)/(\d)(?:/(\d+))?", name)
         if not m or m.group(1) not in labels:
             continue
-        n, data, extra = int(m.group(2)), ["random", "smooth"][int(m.group(3))], m.group(4)
-        label = labels[m.group(1)]
-        if m.group(1) == "BM_med3r":
+        routine, n, data, extra = m.group(1), int(m.group(2)), ["random", "smooth"][int(m.group(3))], m.group(4)
+        label = labels[routine]
+        if routine == "BM_med3r":
             label += f" MAXIT={extra}"
-        if m.group(1) == "BM_smooth":
+        if routine == "BM_smooth":
             label += f" NITER={extra}"
+        if routine == "BM_split":
+            label += ", after med3r_" if extra == "1" else ""
         label += f", {data}"
         t = ns_per_item(b)
         base = memcpy.get(n)
-        net = t - base if base and m.group(1) != "BM_amed3" else t
-        ratio = f"{net / base:9.2f}" if base else f"{'-':>9s}"
-        extra_info = f"  ({int(b['passes'])} passes, {net / b['passes']:.3f} ns per pass)" if "passes" in b else ""
-        print(f"{label:34s} {n:9d} {t:9.3f} {ratio}{extra_info}")
+        net = t - base if base and routine != "BM_amed3" else t
+        ratio = net / base if base else None
+        note = ""
+        if "passes" in b:
+            per_pass[(extra, data, n)] = net / b["passes"]
+            note = f"  ({int(b['passes'])} passes, {net / b['passes']:.3f} ns per pass)"
+        if n == 1000000 and data == "random" and ratio is not None:
+            if routine == "BM_split":
+                limit = 12 if extra == "1" else 6
+                note = f"  <= {limit}: {goal(f'split_ N = 10^6, {label}', ratio, limit)}" + note
+            elif routine == "BM_hann" or (routine == "BM_med3r" and extra == "1"):
+                note = f"  <= 3: {goal(f'{label}, N = 10^6', ratio, 3)}" + note
+            elif routine == "BM_smooth" and extra == "2":
+                smooth_ns = t
+        ratio_cell = f"{ratio:9.2f}" if ratio is not None else f"{'-':>9s}"
+        print(f"{label:40s} {n:9d} {t:9.3f} {ratio_cell}{note}")
+    one, ten = per_pass.get(("1", "random", 1000000)), per_pass.get(("10", "random", 1000000))
+    if one and ten:
+        print(f"med3r_ MAXIT=10 per pass / MAXIT=1, N = 10^6, random: {ten / one:.2f}  <= 1.3: "
+              f"{goal('med3r_ MAXIT=10 per pass made / MAXIT=1', ten / one, 1.3)}")
+    if smooth_ns and r_ns:
+        print(f"smooth_ NITER=2, N = 10^6, random: {smooth_ns:.2f} ns/value; R's smooth(x, \"3RS3R\"): {r_ns:.2f}; "
+              f"ratio {smooth_ns / r_ns:.3f}  <= 0.1: {goal('smooth_ NITER=2 / R smooth 3RS3R', smooth_ns / r_ns, 0.1, '{:.3f}')}")
     blas = [(name, b) for name, b in bench.items() if name.startswith("BM_blas/")]
     if blas:
         print()
         print("Level-1 BLAS through the library (reference BLAS), ns per element")
         for name, b in blas:
             n = int(name.split("/")[1])
-            print(f"{b.get('label', name):34s} {n:9d} {ns_per_item(b):9.3f}")
+            print(f"{b.get('label', name):40s} {n:9d} {ns_per_item(b):9.3f}")
     if paths:
         print()
         print("Smoothing core by instruction set, N = 10^6, random data")
@@ -83,19 +127,50 @@ def main(main_json, paths_json):
             print(f"{m.group(1):12s} {['baseline', 'sse4.1', 'avx2'][int(m.group(2))]:9s} {t:9.3f} ns/value"
                   f" {net / base if base else float('nan'):9.2f} x memcpy")
     print()
-    print("Band pair, dgbfa_ + dgbsl_ against LAPACK dgbtrf_ + dgbtrs_ (reference BLAS), ML = MU = k")
-    print(f"{'k':>4s} {'matrix':9s} {'N':>7s} {'varnex ns/madd':>15s} {'LAPACK ns/madd':>15s} {'ratio':>7s}")
+    print("Band pair, dgbfa_ + dgbsl_ (JOB 0) against reference LAPACK dgbtrf_ + dgbtrs_ (reference BLAS) and")
+    print("OpenBLAS serial, ML = MU = k; ratios of times")
+    band_limits = {1: 0.85, 2: 0.85, 4: 0.85, 8: 0.85, 16: 0.7, 32: 0.55, 64: 0.4, 128: 0.33}
+    print(f"{'k':>4s} {'matrix':9s} {'N':>7s} {'varnex ns/madd':>15s} {'/ LAPACK':>9s} {'/ OpenBLAS':>11s}  goals")
     for name, b in bench.items():
         m = re.fullmatch(r"BM_varnex_band/(\d+)/(\d)/real_time", name)
         if not m:
             continue
-        other = bench.get(name.replace("varnex", "lapack"))
-        if not other:
+        k, kind = int(m.group(1)), ["random", "dominant"][int(m.group(2))]
+        lapack = bench.get(name.replace("varnex", "lapack"))
+        openblas = bench.get(name.replace("varnex", "openblas"))
+        if not lapack:
             continue
-        ours, theirs = ns_per_item(b), ns_per_item(other)
-        print(f"{int(m.group(1)):4d} {['random', 'dominant'][int(m.group(2))]:9s} {int(b['N']):7d} {ours:15.3f} "
-              f"{theirs:15.3f} {ours / theirs:7.2f}")
+        ours = ns_per_item(b)
+        r_lapack = ours / ns_per_item(lapack)
+        r_openblas = ours / ns_per_item(openblas) if openblas else None
+        cells = [f"LAPACK <= {band_limits[k]}: {goal(f'band pair / LAPACK, k = {k}, {kind}', r_lapack, band_limits[k])}"]
+        if k <= 64:
+            cells.append(f"faster than OpenBLAS: {goal(f'band pair / OpenBLAS, k = {k}, {kind}', r_openblas, 1.0)}"
+                         if r_openblas is not None else "OpenBLAS not installed")
+        ob = f"{r_openblas:11.2f}" if r_openblas is not None else f"{'-':>11s}"
+        print(f"{k:4d} {kind:9s} {int(b['N']):7d} {ours:15.3f} {r_lapack:9.2f} {ob}  {'; '.join(cells)}")
+    print()
+    print("Band solve alone, dgbsl_ against dgbtrs_ on the same factors, random matrices")
+    print(f"{'k':>4s} {'JOB':>4s} {'varnex ns/madd':>15s} {'/ dgbtrs_':>10s}  goal")
+    for name, b in bench.items():
+        m = re.fullmatch(r"BM_varnex_solve/(\d+)/(\d)/real_time", name)
+        if not m:
+            continue
+        theirs = bench.get(name.replace("varnex", "lapack"))
+        if not theirs:
+            continue
+        k, job = int(m.group(1)), int(m.group(2))
+        ratio = ns_per_item(b) / ns_per_item(theirs)
+        cell = f"<= 0.5: {goal(f'dgbsl_ / dgbtrs_, k = {k}, JOB 0', ratio, 0.5)}" if job == 0 and k >= 16 else ""
+        print(f"{k:4d} {job:4d} {ns_per_item(b):15.3f} {ratio:10.2f}  {cell}")
+    print()
+    missed = [g for g in GOALS if not g[3]]
+    print(f"goals: {len(GOALS) - len(missed)} of {len(GOALS)} met" + (":" if missed else ""))
+    for text, figure, limit, _, fmt in missed:
+        shown = fmt.format(figure) if figure is not None else "no figure"
+        print(f"  missed: {text}: {shown} (goal <= {limit})")
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:3])
+    r = float(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else None
+    main(sys.argv[1], sys.argv[2], r)

@@ -83,13 +83,14 @@ void BM_med3r(benchmark::State &state) {
 
 void BM_split(benchmark::State &state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  // Splitting follows the running medians in the compound smoother: feed it
-  // their output, which has plateaus to split.
+  // The data as it is (range 2 = 0), or as the compound smoother hands it
+  // over, after the running medians (1): plateaus to split at 13% of the
+  // positions of random data.
   auto input = make_series(n, static_cast<int>(state.range(1)));
   std::vector<float> y(n), d(n);
   std::vector<int> iflag(n);
   const int count = static_cast<int>(n), ten = 10;
-  med3r_(&count, input.data(), &ten, y.data());
+  if (state.range(2) != 0) med3r_(&count, input.data(), &ten, y.data());
   auto x = input;
   for (auto _ : state) {
     std::memcpy(x.data(), input.data(), n * sizeof(float));
@@ -153,7 +154,9 @@ void BM_blas(benchmark::State &state) {
   state.SetLabel(which == 0 ? "daxpy_" : which == 1 ? "ddot_" : which == 2 ? "dscal_" : "idamax_");
 }
 
-const std::vector<std::int64_t> kSizes = {1000, 100000, 1000000, 10000000};
+// N = 100 and 1000 show the cost per value of short series (every call
+// takes the widest path the processor has).
+const std::vector<std::int64_t> kSizes = {100, 1000, 100000, 1000000, 10000000};
 
 void sizes(benchmark::internal::Benchmark *b) {
   for (auto n : kSizes) b->Args({n});
@@ -171,7 +174,11 @@ BENCHMARK(BM_memcpy)->Apply(sizes);
 BENCHMARK(BM_amed3)->Apply(sizes_data);
 BENCHMARK(BM_med3r)->Apply([](auto *b) { sizes_data_limit(b, 1); });
 BENCHMARK(BM_med3r)->Apply([](auto *b) { sizes_data_limit(b, 10); });
-BENCHMARK(BM_split)->Apply(sizes_data);
+BENCHMARK(BM_split)->Apply([](auto *b) {
+  for (auto n : kSizes)
+    for (int data : {kRandom, kSmooth})
+      for (int after_medians : {0, 1}) b->Args({n, data, after_medians});
+});
 BENCHMARK(BM_hann)->Apply(sizes_data);
 BENCHMARK(BM_smooth)->Apply([](auto *b) { sizes_data_limit(b, 2); });
 BENCHMARK(BM_blas)->ArgsProduct({{1000, 100000, 1000000, 10000000}, {0, 1, 2, 3}});

@@ -1,31 +1,40 @@
 #include "smoothing/kernels.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__GLIBC__)
+#include <features.h>
+#endif
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool  // the header is C; GCC's C++ <stdbool.h> defines this, Clang's does not
+#endif
+#include <sys/platform/x86.h>
+#define VARNEX_ASKS_GLIBC 1
+#elif defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
 namespace varnex::smoothing {
 
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(VARNEX_ASKS_GLIBC)
 namespace {
-
-// Below this much work (values times sweeps) the baseline kernels serve:
-// asking the processor costs about 4 us where a hypervisor traps cpuid, and
-// the wider paths save about 0.5 ns per value and sweep.
-constexpr std::size_t kDispatchWork = 16384;
-
-#if defined(__x86_64__) || defined(__i386__)
 // XCR0 through xgetbv, written out so that no -mxsave is needed.
 unsigned long long enabled_state() {
   unsigned int lo = 0, hi = 0;
   __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
   return (static_cast<unsigned long long>(hi) << 32) | lo;
 }
+}  // namespace
 #endif
 
-}  // namespace
-
+// glibc (2.33 and later) hands out what its dynamic loader found at process
+// start: the processor's features that the operating system enables, a few
+// loads with no cpuid, so every call can ask. Elsewhere cpuid is asked,
+// which a hypervisor may trap (microseconds).
 Isa widest_isa() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(VARNEX_ASKS_GLIBC)
+  if (CPU_FEATURE_ACTIVE(AVX2)) return Isa::kAvx2;
+  return CPU_FEATURE_ACTIVE(SSE4_1) ? Isa::kSse41 : Isa::kBaseline;
+#elif defined(__x86_64__) || defined(__i386__)
   unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return Isa::kBaseline;
   const bool sse41 = (ecx & bit_SSE4_1) != 0;
@@ -50,9 +59,12 @@ const Kernels &kernels_for(Isa isa) noexcept {
   return baseline_kernels();
 }
 
-const Kernels &kernels_for_work(std::size_t n, std::size_t sweeps) noexcept {
-  const bool worth_asking = sweeps > 0 && n >= kDispatchWork / sweeps;
-  return worth_asking ? kernels_for(widest_isa()) : baseline_kernels();
+const Kernels &widest_kernels() noexcept {
+#if defined(VARNEX_ASKS_GLIBC)
+  return kernels_for(widest_isa());
+#else
+  return baseline_kernels();  // asking costs more than short calls gain
+#endif
 }
 
 }  // namespace varnex::smoothing

@@ -31,14 +31,15 @@ const Kernels &avx2_kernels() noexcept;
 #endif
 
 // The widest instruction set that this processor and operating system
-// support, asked of the processor at each call: nothing is cached.
+// support, asked at each call: nothing is cached.
 Isa widest_isa() noexcept;
 
 const Kernels &kernels_for(Isa isa) noexcept;
 
-// The kernels for a call that sweeps N values about `sweeps` times: the
-// baseline below the amount of work where asking the processor pays off.
-const Kernels &kernels_for_work(std::size_t n, std::size_t sweeps) noexcept;
+// The kernels every call runs: the widest path, whatever N, where the C
+// library tells the processor's features at the cost of a few loads (glibc
+// 2.33 and later); the baseline where only cpuid could tell.
+const Kernels &widest_kernels() noexcept;
 
 }  // namespace varnex::smoothing
 

@@ -2,6 +2,7 @@
 #include "smoothing/kernels.hpp"
 
 #include <cstddef>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>

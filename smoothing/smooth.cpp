@@ -27,9 +27,7 @@ void smooth(const Kernels &k, std::size_t n, float *x, int niter, float *w, int 
 extern "C" void smooth_(const int *n, float *x, const int *niter, float *w, int *iflag, float *d) {
   if (*n <= 0) return;
   const auto len = static_cast<std::size_t>(*n);
-  // NITER is read once, at the start; the kernels are chosen once per call,
-  // for about a dozen sweeps per iteration and one more.
+  // NITER is read once, at the start; the kernels are chosen once per call.
   const int niter_value = *niter;
-  const std::size_t sweeps = niter_value > 0 ? 12 * static_cast<std::size_t>(niter_value) + 1 : 1;
-  varnex::smoothing::smooth(varnex::smoothing::kernels_for_work(len, sweeps), len, x, niter_value, w, iflag, d);
+  varnex::smoothing::smooth(varnex::smoothing::widest_kernels(), len, x, niter_value, w, iflag, d);
 }
