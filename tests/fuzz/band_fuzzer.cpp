@@ -4,8 +4,10 @@
 // byte picks a small integer, a signed zero, an infinity or a NaN, which
 // brings ties, zero pivots and skipped updates. dgbfa_ and dgbsl_ go through
 // guard pages with read-only scalars (and read-only factors for the solve);
-// ABD, IPVT and INFO must match the reference bit for bit, B too but for
-// which NaN payload comes out where an addition meets two NaNs.
+// IPVT and INFO must match the reference exactly, ABD and B bit for bit but
+// for the sign and payload of a NaN made from two NaN operands (on x86-64 the
+// library's own loops order an operation's operands as the compiler chooses,
+// the embedded BLAS as its compiler chose).
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     int info = -9;
     dgbfa_(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), &info);
     check(info == want_info);
-    check(same_bits(gabd.data(), want_abd.data(), abd.size(), false));
+    check(same_bits(gabd.data(), want_abd.data(), abd.size(), true));
     check(cols == 0 || __builtin_memcmp(gipvt.data(), want_ipvt.data(), cols * sizeof(int)) == 0);
     gabd.protect_read_only();
     gipvt.protect_read_only();
