@@ -249,6 +249,32 @@ TEST(FastCore, PlateauThresholdIsStrictEverywhere) {
   }
 }
 
+// The median takes a minimum-and-maximum form for vectors without a NaN
+// input and without a zero median, and the orderings otherwise: series laid
+// out so that whole vectors of each kind pass through every kernel (running
+// medians and splitting), signed zeros and NaNs included.
+TEST(FastCore, MedianOfEitherFormGivesTheOrderingsBits) {
+  std::vector<float> x;
+  for (int block = 0; block < 64; ++block) {
+    for (int i = 0; i < 8; ++i) {
+      const float v = static_cast<float>((block * 37 + i * 11) % 17) + 1;  // positive: the fast form
+      switch (block % 4) {
+        case 0: x.push_back(v); break;
+        case 1: x.push_back(i % 3 == 0 ? (i % 2 ? -0.0f : 0.0f) : v - 9); break;  // zeros of both signs
+        case 2: x.push_back(i == 5 ? f32(0x7FC00001) : v); break;                // one NaN
+        default: x.push_back(i % 2 ? -v : v); break;                             // medians near zero
+      }
+    }
+  }
+  for (const sm::Kernels *k : available_kernels()) {
+    SCOPED_TRACE(isa_name(k->isa));
+    for (int count = 0; count < 12; ++count) compare_all(*k, x, count);
+    std::vector<float> plateaus = x;
+    for (std::size_t i = 0; i + 1 < plateaus.size(); i += 5) plateaus[i + 1] = plateaus[i];
+    compare_all(*k, plateaus, 3);
+  }
+}
+
 TEST(FastCore, NonFiniteChanges) {
   const std::vector<std::vector<float>> cases = {
       {kInf, 0, 5, 0, 5, 0, 5, 0},            // inf - inf at the end: NaN, passes end
