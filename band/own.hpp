@@ -8,7 +8,8 @@
 #endif
 #if defined(__x86_64__) && defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
 #if defined(__clang__) && !defined(_Bool)
-#define _Bool bool  // the header is C; GCC's C++ <stdbool.h> defines this, Clang's does not
+// The header is C; GCC's C++ <stdbool.h> defines this name, Clang's does not.
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
 #endif
 #include <sys/platform/x86.h>
 #define VARNEX_BAND_ASKS_GLIBC 1

@@ -23,7 +23,7 @@ namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 // Explicit vectors with unaligned loads and stores, so that every compiler
 // makes the same straight loop: a vector body and a scalar tail, no peeling.
 typedef double vd __attribute__((vector_size(VARNEX_BAND_VECTOR_BYTES)));
-constexpr int kLanes = VARNEX_BAND_VECTOR_BYTES / static_cast<int>(sizeof(double));
+inline constexpr int kLanes = VARNEX_BAND_VECTOR_BYTES / static_cast<int>(sizeof(double));
 inline vd load(const double *p) {
   vd v;
   __builtin_memcpy(&v, p, sizeof v);

@@ -11,7 +11,9 @@
  * entry do not matter.
  *
  * The library keeps no state, allocates nothing, prints nothing and never
- * touches the floating-point environment. Any routine may run on several
+ * touches the floating-point environment. Each call runs the widest
+ * instruction-set path the processor has, chosen from glibc's record of the
+ * processor's features (glibc 2.33 or later; the baseline otherwise). Any routine may run on several
  * threads at once as long as no two calls write the same array, or one writes
  * an array that another reads.
  *
@@ -204,7 +206,9 @@ VARNEX_API void dgbsl_(const double *abd, const int *lda, const int *n, const in
 
 /*
  * The reference BLAS's own routines (Debian's libblas-dev), linked into the
- * library; the band routines call exactly these. Elements are taken with
+ * library. The band routines get exactly their bits: on x86-64 from the
+ * library's own vector loops (plain IEEE double arithmetic, as these are
+ * there), elsewhere by calling them. Elements are taken with
  * strides INCX, INCY over N elements.
  */
 VARNEX_API void daxpy_(const int *n, const double *da, const double *dx, const int *incx,
