@@ -32,7 +32,7 @@ inline vd load(const double *p) {
 inline void store(double *p, vd v) { __builtin_memcpy(p, &v, sizeof v); }
 // Every lane t, a -0 included (vd{} + t would turn -0 into +0).
 inline vd splat(double t) {
-  vd v;
+  vd v = {};
   for (int i = 0; i < kLanes; ++i) v[i] = t;
   return v;
 }
