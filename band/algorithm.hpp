@@ -31,7 +31,65 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
   int jz = min_of(order, m) - 1;
   int ju = 0;
 
+  // Wide bands, in panels of kPanel steps: each step updates the panel's
+  // own columns at once (the next pivots need them), and the columns beyond
+  // the panel get the panel's interchanges and updates afterwards, column
+  // by column, step after step, while the column stays in the first-level
+  // cache. Every element still sees the same operations in the same order:
+  // the steps' updates of one column follow one another as before, and
+  // different columns never meet. A step's fill-in column is one that no
+  // earlier step reaches, so zeroing it early changes nothing.
+  constexpr int kPanel = 4;
+  struct Step {
+    int k, l, lm, ju;
+  };
+  Step steps[kPanel] = {};
+  int recorded = 0, panel_end = 0;
+  bool panels = false;
+  if constexpr (K::kColumnsAtOnce == 4 && Lower == 0) panels = lower >= 48 && m - 1 >= kPanel;
+  // One step's interchange in column j, returning the entry of the pivot
+  // row there (the update's scalar), and where the update goes.
+  auto interchange = [&](const auto &st, int j, double *&y) {
+    const int l = st.l - (j - st.k), mm = m - (j - st.k);
+    const double s = a(l, j);
+    if (l != mm) {
+      a(l, j) = a(mm, j);
+      a(mm, j) = s;
+    }
+    y = a.at(mm + 1, j);
+    return s;
+  };
+  auto apply_panel = [&] {
+    const int last = recorded > 0 ? steps[recorded - 1].ju : 0;
+    int j = panel_end + 1;
+    // Four columns at a time where every step of the panel reaches them.
+    for (; j + 3 <= last && j + 3 <= steps[0].ju; j += 4) {
+      for (int q = 0; q < recorded; ++q) {
+        const auto &st = steps[q];
+        double s[4];
+        double *y[4];
+        for (int c = 0; c < 4; ++c) s[c] = interchange(st, j + c, y[c]);
+        if (st.lm > 0) K::update4(st.lm, s, a.at(m + 1, st.k), y);
+      }
+    }
+    for (; j <= last; ++j) {
+      for (int q = 0; q < recorded; ++q) {
+        const auto &st = steps[q];
+        if (j > st.ju) continue;
+        double *y = nullptr;
+        const double s = interchange(st, j, y);
+        if (st.lm > 0 && s != 0.0) K::template update<0>(st.lm, s, a.at(m + 1, st.k), y);
+      }
+    }
+    recorded = 0;
+  };
+
   for (int k = 1; k <= order - 1; ++k) {
+    if (panels && k > panel_end) {
+      apply_panel();
+      panel_end = k + kPanel - 1 <= order - 1 ? k + kPanel - 1 : 0;
+      panels = panel_end != 0;
+    }
     // Fill-in column that this step's interchanges may reach first.
     ++jz;
     if (jz <= order) {
@@ -60,6 +118,9 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     // MU + IPVT(K) in 64 bits: MU may be close to the largest int.
     const long long reach = static_cast<long long>(upper) + pivot_row;
     ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
+    // In a panel, the columns beyond it wait for the panel's end.
+    const int last_column = panels ? min_of(ju, panel_end) : ju;
+    if (panels) steps[recorded++] = {k, l, lm, ju};
     int mm = m;
     int j = k + 1;
     // Wide bands: four columns at a time, their interchanges first, then
@@ -67,7 +128,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     // y + T*x, the same bits; the columns are apart in memory).
     if constexpr (K::kColumnsAtOnce == 4) {
       if (lm >= 8) {
-        for (; j + 3 <= ju; j += 4) {
+        for (; j + 3 <= last_column; j += 4) {
           double s[4];
           double *y[4];
           for (int q = 0; q < 4; ++q) {
@@ -84,7 +145,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
         }
       }
     }
-    for (; j <= ju; ++j) {
+    for (; j <= last_column; ++j) {
       --l;
       --mm;
       const double s = a(l, j);
@@ -97,6 +158,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
       if (lm > 0 && s != 0.0) K::template update<Lower>(lm, s, a.at(m + 1, k), a.at(mm + 1, j));
     }
   }
+  if (panels) apply_panel();
   ipvt[order - 1] = order;
   if (a(m, order) == 0.0) last_zero = order;
   *info = last_zero;
