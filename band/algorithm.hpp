@@ -63,13 +63,15 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     const int last = recorded > 0 ? steps[recorded - 1].ju : 0;
     int j = panel_end + 1;
     // Four columns at a time where every step of the panel reaches them.
-    for (; j + 3 <= last && j + 3 <= steps[0].ju; j += 4) {
-      for (int q = 0; q < recorded; ++q) {
-        const auto &st = steps[q];
-        double s[4];
-        double *y[4];
-        for (int c = 0; c < 4; ++c) s[c] = interchange(st, j + c, y[c]);
-        if (st.lm > 0) K::update4(st.lm, s, a.at(m + 1, st.k), y);
+    if constexpr (K::kColumnsAtOnce == 4) {
+      for (; j + 3 <= last && j + 3 <= steps[0].ju; j += 4) {
+        for (int q = 0; q < recorded; ++q) {
+          const auto &st = steps[q];
+          double s[4];
+          double *y[4];
+          for (int c = 0; c < 4; ++c) s[c] = interchange(st, j + c, y[c]);
+          if (st.lm > 0) K::update4(st.lm, s, a.at(m + 1, st.k), y);
+        }
       }
     }
     for (; j <= last; ++j) {
