@@ -18,8 +18,13 @@ variant() {  # name cc cxx build-type flags [i386]
               -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF -DVARNEX_BUILD_EXAMPLES=OFF)
   [[ $extra == i386 ]] && args+=(-DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu -DCMAKE_SYSTEM_PROCESSOR=i686
                                    -DVARNEX_REFERENCE_BLAS_DIR=/usr/lib/i386-linux-gnu/blas)
-  cmake "${args[@]}" >/dev/null
-  cmake --build "$dir" --target varnex >/dev/null
+  mkdir -p "$dir"
+  # Quiet unless it fails: then the build's own output says why.
+  if ! { cmake "${args[@]}" && cmake --build "$dir" --target varnex; } > "$dir.log" 2>&1; then
+    tail -40 "$dir.log"
+    echo "== $name ($cc, $type, flags: ${flags:-none}): the build FAILED"
+    return 1
+  fi
   # shellcheck disable=SC2086
   "$cc" $flags -O2 -std=c11 tests/digest/digest.c -o "$dir/digest" -ldl -lm
   "$dir/digest" "$dir/libvarnex.so.1" > "$dir/digest.txt"
