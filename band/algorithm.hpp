@@ -47,9 +47,11 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
   int recorded = 0, panel_end = 0;
   bool panels = false;
   if constexpr (K::kColumnsAtOnce == 4 && Lower == 0) panels = lower >= 48 && m - 1 >= kPanel;
-  // One step's interchange in column j, returning the entry of the pivot
-  // row there (the update's scalar), and where the update goes.
-  auto interchange = [&](const auto &st, int j, double *&y) {
+  // Step st in column j: the interchange of rows l and mm (the pivot row
+  // and row K of A, in column j's storage), then the update of the entries
+  // below row K by s, the pivot row's entry; none for s = 0, as daxpy_
+  // leaves DY alone for a zero DA, even against infinite or NaN multipliers.
+  auto interchange = [&](const Step &st, int j, double *&y) __attribute__((always_inline)) {
     const int l = st.l - (j - st.k), mm = m - (j - st.k);
     const double s = a(l, j);
     if (l != mm) {
@@ -59,28 +61,34 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     y = a.at(mm + 1, j);
     return s;
   };
+  auto one_column = [&](const Step &st, int j) __attribute__((always_inline)) {
+    double *y = nullptr;
+    const double s = interchange(st, j, y);
+    if (st.lm > 0 && s != 0.0) K::template update<Lower>(st.lm, s, a.at(m + 1, st.k), y);
+  };
+  // Four neighbouring columns: their interchanges first, then one pass over
+  // the multipliers for all four (each element still gets y + s*x, the same
+  // bits; the columns are apart in memory).
+  auto four_columns = [&](const Step &st, int j) __attribute__((always_inline)) {
+    if constexpr (K::kColumnsAtOnce == 4) {
+      double s[4];
+      double *y[4];
+      for (int c = 0; c < 4; ++c) s[c] = interchange(st, j + c, y[c]);
+      if (st.lm > 0) K::update4(st.lm, s, a.at(m + 1, st.k), y);
+    } else {
+      for (int c = 0; c < 4; ++c) one_column(st, j + c);
+    }
+  };
   auto apply_panel = [&] {
     const int last = recorded > 0 ? steps[recorded - 1].ju : 0;
     int j = panel_end + 1;
     // Four columns at a time where every step of the panel reaches them.
-    if constexpr (K::kColumnsAtOnce == 4) {
-      for (; j + 3 <= last && j + 3 <= steps[0].ju; j += 4) {
-        for (int q = 0; q < recorded; ++q) {
-          const auto &st = steps[q];
-          double s[4];
-          double *y[4];
-          for (int c = 0; c < 4; ++c) s[c] = interchange(st, j + c, y[c]);
-          if (st.lm > 0) K::update4(st.lm, s, a.at(m + 1, st.k), y);
-        }
-      }
+    for (; j + 3 <= last && j + 3 <= steps[0].ju; j += 4) {
+      for (int q = 0; q < recorded; ++q) four_columns(steps[q], j);
     }
     for (; j <= last; ++j) {
       for (int q = 0; q < recorded; ++q) {
-        const auto &st = steps[q];
-        if (j > st.ju) continue;
-        double *y = nullptr;
-        const double s = interchange(st, j, y);
-        if (st.lm > 0 && s != 0.0) K::template update<0>(st.lm, s, a.at(m + 1, st.k), y);
+        if (j <= steps[q].ju) one_column(steps[q], j);
       }
     }
     recorded = 0;
@@ -99,7 +107,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     }
 
     const int lm = min_of(Lower > 0 ? Lower : lower, order - k);
-    int l = K::template pivot<Lower + 1>(lm + 1, a.at(m, k)) + m - 1;
+    const int l = K::template pivot<Lower + 1>(lm + 1, a.at(m, k)) + m - 1;
     const int pivot_row = l + k - m;
     ipvt[k - 1] = pivot_row;
     if (a(l, k) == 0.0) {  // +0 and -0; a NaN pivot goes on
@@ -121,44 +129,14 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     const long long reach = static_cast<long long>(upper) + pivot_row;
     ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
     // In a panel, the columns beyond it wait for the panel's end.
+    const Step step{k, l, lm, ju};
     const int last_column = panels ? min_of(ju, panel_end) : ju;
-    if (panels) steps[recorded++] = {k, l, lm, ju};
-    int mm = m;
+    if (panels) steps[recorded++] = step;
     int j = k + 1;
-    // Wide bands: four columns at a time, their interchanges first, then
-    // one pass over the multipliers for all four (each element still gets
-    // y + T*x, the same bits; the columns are apart in memory).
-    if constexpr (K::kColumnsAtOnce == 4) {
-      if (lm >= 8) {
-        for (; j + 3 <= last_column; j += 4) {
-          double s[4];
-          double *y[4];
-          for (int q = 0; q < 4; ++q) {
-            --l;
-            --mm;
-            s[q] = a(l, j + q);
-            if (l != mm) {
-              a(l, j + q) = a(mm, j + q);
-              a(mm, j + q) = s[q];
-            }
-            y[q] = a.at(mm + 1, j + q);
-          }
-          K::update4(lm, s, a.at(m + 1, k), y);
-        }
-      }
+    if (K::kColumnsAtOnce == 4 && lm >= 8) {
+      for (; j + 3 <= last_column; j += 4) four_columns(step, j);
     }
-    for (; j <= last_column; ++j) {
-      --l;
-      --mm;
-      const double s = a(l, j);
-      if (l != mm) {
-        a(l, j) = a(mm, j);
-        a(mm, j) = s;
-      }
-      // daxpy_ leaves DY alone for a zero DA, even against infinite or NaN
-      // multipliers; skipping the update keeps exactly that.
-      if (lm > 0 && s != 0.0) K::template update<Lower>(lm, s, a.at(m + 1, k), a.at(mm + 1, j));
-    }
+    for (; j <= last_column; ++j) one_column(step, j);
   }
   if (panels) apply_panel();
   ipvt[order - 1] = order;

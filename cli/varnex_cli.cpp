@@ -344,7 +344,6 @@ int main(int argc, char **argv) {
     hann_(&n, x.data(), w.data());
     label = "hann";
   } else {
-    std::fill(iflag.begin(), iflag.end(), 0);
     split_(&n, x.data(), w.data(), iflag.data(), d.data());
     label = "split";
   }

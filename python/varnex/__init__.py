@@ -141,14 +141,16 @@ def _real_array(x: ArrayLike, routine: str, name: str = "x") -> np.ndarray:
     return array
 
 
-def _series_rows(x: ArrayLike, axis: int, routine: str) -> Tuple[np.ndarray, int]:
-    """A C-ordered float32 copy of x with `axis` last, and the axis used."""
+def _series_rows(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str) -> Tuple[np.ndarray, int]:
+    """A C-ordered float32 copy of x with `axis` last, and the axis used;
+    out, if given, checked against x's shape."""
     array = _real_array(x, routine)
     if array.ndim == 0:
         raise ValueError(f"{routine}: x must have at least one dimension, got a scalar")
     axis = _c_int(axis, "axis", routine)
     if not -array.ndim <= axis < array.ndim:
         raise ValueError(f"{routine}: axis {axis} is out of range for an array of {array.ndim} dimensions")
+    _check_out(out, array.shape, routine)
     rows = np.array(np.moveaxis(array, axis, -1), dtype=np.float32, order="C", copy=True)
     if rows.shape[-1] > _INT_MAX:
         raise ValueError(f"{routine}: {rows.shape[-1]} values along the axis is more than a C int can count")
@@ -196,9 +198,7 @@ def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1,
     [1.0, 2.109375, 3.328125, 4.53125, 5.421875, 5.859375, 6.0]
     """
     niter = _c_int(niter, "niter", "smooth")
-    rows, axis = _series_rows(x, axis, "smooth")
-    shape = np.shape(x) if out is not None else None
-    _check_out(out, shape, "smooth")
+    rows, axis = _series_rows(x, axis, out, "smooth")
     n = rows.shape[-1]
     w, d = np.empty(max(n, 1), np.float32), np.empty(max(n - 1, 1), np.float32)
     iflag = np.empty(max(n - 1, 1), np.intc)
@@ -217,9 +217,7 @@ def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1,
     [2.0, 2.0, 2.0, 3.0, 5.0]
     """
     maxit = _c_int(maxit, "maxit", "med3r")
-    rows, axis = _series_rows(x, axis, "med3r")
-    shape = np.shape(x) if out is not None else None
-    _check_out(out, shape, "med3r")
+    rows, axis = _series_rows(x, axis, out, "med3r")
     w = np.empty(max(rows.shape[-1], 1), np.float32)
     for n, row in _each_row(rows):
         _lib.med3r_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(maxit), _ptr(w, ctypes.c_float))
@@ -232,9 +230,7 @@ def hann(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None) -> N
     >>> hann([1, 2, 4, 8, 16]).tolist()
     [1.0, 2.25, 4.5, 9.0, 16.0]
     """
-    rows, axis = _series_rows(x, axis, "hann")
-    shape = np.shape(x) if out is not None else None
-    _check_out(out, shape, "hann")
+    rows, axis = _series_rows(x, axis, out, "hann")
     w = np.empty(max(rows.shape[-1], 1), np.float32)
     for n, row in _each_row(rows):
         _lib.hann_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float))
@@ -251,9 +247,7 @@ def split(x: ArrayLike, *, axis: int = -1,
     >>> y.tolist(), marks.tolist()
     ([1.0, 2.0, 3.0, 5.0, 5.0, 3.0, 2.0, 1.0], [0, 0, 0, 1, 0, 0, 0])
     """
-    rows, axis = _series_rows(x, axis, "split")
-    shape = np.shape(x) if out is not None else None
-    _check_out(out, shape, "split")
+    rows, axis = _series_rows(x, axis, out, "split")
     n = rows.shape[-1]
     marks = np.zeros(rows.shape[:-1] + (max(n - 1, 0),), np.intc)
     flat_marks = marks.reshape(_row_count(rows), max(n - 1, 0))
