@@ -1,0 +1,219 @@
+#include "chart.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace varnex_cli {
+namespace {
+
+constexpr double kWidth = 760, kHeight = 420, kLeft = 70, kTop = 30, kBottom = 50;
+constexpr double kPlotWidth = static_cast<double>(Chart::kColumns), kPlotHeight = kHeight - kTop - kBottom;
+constexpr const char *kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
+
+// A step of 1, 2 or 5 times a power of ten giving about five ticks.
+double nice_step(double span) {
+  const double raw = span / 5, scale = std::pow(10.0, std::floor(std::log10(raw)));
+  const double m = raw / scale;
+  return scale * (m < 1.5 ? 1 : m < 3 ? 2 : m < 7 ? 5 : 10);
+}
+
+// A tick's value with the digits its step needs: fixed notation where that
+// stays short, else the exponent form.
+std::string tick_text(double v, double step) {
+  if (std::fabs(v) < step / 2) v = 0;
+  char buf[64];
+  const int step_power = static_cast<int>(std::floor(std::log10(step)));
+  if (std::max(std::fabs(v), step) < 1e15 && step_power >= -6) {
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, -step_power), v);
+  } else {
+    const int digits = std::clamp(
+        static_cast<int>(std::floor(std::log10(std::max(std::fabs(v), step)))) - step_power + 1, 1, 17);
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+  }
+  return buf;
+}
+
+std::string escaped(std::string_view s) {
+  std::string e;
+  for (const char c : s) {
+    if (c == '<') {
+      e += "&lt;";
+    } else if (c == '>') {
+      e += "&gt;";
+    } else if (c == '&') {
+      e += "&amp;";
+    } else if (c == '"') {
+      e += "&quot;";
+    } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+      e += c;
+    }
+  }
+  return e;
+}
+
+std::string coordinate(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+}  // namespace
+
+Chart::Chart(std::size_t rows, XAxis x, std::vector<std::string> series, std::vector<std::string> result_labels)
+    : rows_(rows),
+      x_(std::move(x)),
+      series_(std::move(series)),
+      result_labels_(std::move(result_labels)),
+      exact_(rows <= kColumns),
+      bins_(series_.size(), std::vector<Bin>(std::min(rows, kColumns))) {
+  if (x_.kind == XAxis::Kind::numeric && !(x_.last > x_.first)) x_.kind = XAxis::Kind::rows, x_.name = "row";
+  if (x_.kind == XAxis::Kind::labels && rows_ > 0) {
+    for (std::size_t k = 0; k <= 5; ++k) labels_[k * (rows_ - 1) / 5];
+  }
+}
+
+void Chart::add(std::size_t row, double x, const float *input, const float *result) {
+  double at = rows_ > 1 ? static_cast<double>(row) / static_cast<double>(rows_ - 1) : 0.5;
+  if (x_.kind == XAxis::Kind::numeric) at = (x - x_.first) / (x_.last - x_.first);
+  at = std::clamp(at, 0.0, 1.0);
+  const std::size_t b =
+      exact_ ? row : std::min(kColumns - 1, static_cast<std::size_t>(at * static_cast<double>(kColumns)));
+  for (std::size_t s = 0; s < series_.size(); ++s) {
+    Bin &bin = bins_[s][b];
+    if (bin.at < 0) bin.at = exact_ ? at : (static_cast<double>(b) + 0.5) / static_cast<double>(kColumns);
+    const float in = input[s], out = result[s];
+    for (const float v : {in, out}) {
+      if (!std::isfinite(v)) continue;
+      y_lo_ = any_y_ ? std::min(y_lo_, static_cast<double>(v)) : v;
+      y_hi_ = any_y_ ? std::max(y_hi_, static_cast<double>(v)) : v;
+      any_y_ = true;
+    }
+    if (std::isfinite(in)) {
+      bin.in_lo = bin.any_input ? std::min(bin.in_lo, in) : in;
+      bin.in_hi = bin.any_input ? std::max(bin.in_hi, in) : in;
+      bin.any_input = true;
+    }
+    if (std::isfinite(out)) {
+      if (!bin.any_result) bin.first = bin.lo = bin.hi = out, bin.lo_row = bin.hi_row = row;
+      if (out < bin.lo) bin.lo = out, bin.lo_row = row;
+      if (out > bin.hi) bin.hi = out, bin.hi_row = row;
+      bin.last = out;
+      bin.any_result = true;
+    }
+  }
+}
+
+std::string Chart::svg(const std::string &title) const {
+  // The value range: a constant series gets a band around it, whatever its size.
+  double lo = any_y_ ? y_lo_ : 0, hi = any_y_ ? y_hi_ : 1;
+  if (!(hi > lo)) {
+    const double pad = lo != 0 ? std::fabs(lo) * 1e-3 : 1;
+    lo -= pad;
+    hi += pad;
+  }
+  const double step = nice_step(hi - lo);
+  const double k_lo = std::floor(lo / step), k_hi = std::ceil(hi / step);
+  lo = k_lo * step;
+  hi = k_hi * step;
+  auto px = [&](double at) { return kLeft + kPlotWidth * at; };
+  auto py = [&](double v) { return kTop + kPlotHeight * (hi - v) / (hi - lo); };
+
+  std::string out;
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(kWidth) + "\" height=\"" +
+         coordinate(kHeight) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  out += "<text x=\"" + coordinate(kLeft + kPlotWidth / 2) + "\" y=\"18\" text-anchor=\"middle\" font-size=\"14\">" +
+         escaped(title) + "</text>\n";
+  const std::string bottom = coordinate(kTop + kPlotHeight);
+  out += "<line x1=\"" + coordinate(kLeft) + "\" y1=\"" + bottom + "\" x2=\"" + coordinate(kLeft + kPlotWidth) +
+         "\" y2=\"" + bottom + "\" stroke=\"black\"/>\n";
+  out += "<line x1=\"" + coordinate(kLeft) + "\" y1=\"" + coordinate(kTop) + "\" x2=\"" + coordinate(kLeft) +
+         "\" y2=\"" + bottom + "\" stroke=\"black\"/>\n";
+  for (double k = k_lo; k <= k_hi && k - k_lo <= 40; ++k) {
+    const std::string y = coordinate(py(k * step));
+    out += "<line x1=\"" + coordinate(kLeft) + "\" y1=\"" + y + "\" x2=\"" + coordinate(kLeft + kPlotWidth) +
+           "\" y2=\"" + y + "\" stroke=\"#ddd\"/><text x=\"" + coordinate(kLeft - 6) + "\" y=\"" +
+           coordinate(py(k * step) + 4) + "\" text-anchor=\"end\">" + tick_text(k * step, step) + "</text>\n";
+  }
+  auto x_tick = [&](double at, const std::string &text) {
+    out += "<text x=\"" + coordinate(px(at)) + "\" y=\"" + coordinate(kTop + kPlotHeight + 18) +
+           "\" text-anchor=\"middle\">" + escaped(text) + "</text>\n";
+  };
+  if (x_.kind == XAxis::Kind::labels) {
+    for (const auto &[row, text] : labels_) {
+      x_tick(rows_ > 1 ? static_cast<double>(row) / static_cast<double>(rows_ - 1) : 0.5, text);
+    }
+  } else if (rows_ > 0) {
+    const double first = x_.kind == XAxis::Kind::numeric ? x_.first : 1;
+    const double last = x_.kind == XAxis::Kind::numeric ? x_.last : static_cast<double>(rows_);
+    if (last > first) {
+      const double xs = nice_step(last - first);
+      for (double k = std::ceil(first / xs); k * xs <= last && k - std::ceil(first / xs) <= 40; ++k) {
+        x_tick((k * xs - first) / (last - first), tick_text(k * xs, xs));
+      }
+    } else {
+      x_tick(0.5, tick_text(first, 1));
+    }
+  }
+  out += "<text x=\"" + coordinate(kLeft + kPlotWidth / 2) + "\" y=\"" + coordinate(kHeight - 10) +
+         "\" text-anchor=\"middle\">" + escaped(x_.name) + "</text>\n";
+  if (series_.size() == 1) {
+    out += "<text transform=\"translate(14," + coordinate(kTop + kPlotHeight / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\">" + escaped(series_[0]) + "</text>\n";
+  }
+
+  for (std::size_t s = 0; s < series_.size(); ++s) {
+    const std::string colour = kColours[s % std::size(kColours)];
+    const std::string input_colour = series_.size() == 1 ? "#888" : colour;
+    // The input: a dot per row, or the range of each pixel column.
+    if (exact_) {
+      for (const Bin &bin : bins_[s]) {
+        if (!bin.any_input) continue;
+        out += "<circle cx=\"" + coordinate(px(bin.at)) + "\" cy=\"" + coordinate(py(bin.in_lo)) +
+               "\" r=\"2.5\" fill=\"" + input_colour + "\" fill-opacity=\"0.6\"/>\n";
+      }
+    } else {
+      out += "<path stroke=\"" + input_colour + "\" stroke-opacity=\"0.6\" d=\"";
+      for (const Bin &bin : bins_[s]) {
+        if (!bin.any_input) continue;
+        const double top = py(bin.in_hi), low = std::max(py(bin.in_lo), top + 1);
+        out += "M" + coordinate(px(bin.at)) + " " + coordinate(top) + "V" + coordinate(low);
+      }
+      out += "\"/>\n";
+    }
+    // The result as a line through each column's first, extremes and last.
+    out += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\" points=\"";
+    std::string previous;
+    auto point = [&](double at, float v) {
+      std::string p = coordinate(px(at)) + "," + coordinate(py(v));
+      if (p != previous) out += p + " ";
+      previous = std::move(p);
+    };
+    for (const Bin &bin : bins_[s]) {
+      if (!bin.any_result) continue;
+      point(bin.at, bin.first);
+      if (bin.lo_row <= bin.hi_row) {
+        point(bin.at, bin.lo), point(bin.at, bin.hi);
+      } else {
+        point(bin.at, bin.hi), point(bin.at, bin.lo);
+      }
+      point(bin.at, bin.last);
+    }
+    out += "\"/>\n";
+    // The legend.
+    const double y = kTop + 10 + 36 * static_cast<double>(s), x = kLeft + kPlotWidth - 190;
+    out += "<circle cx=\"" + coordinate(x + 6) + "\" cy=\"" + coordinate(y) + "\" r=\"2.5\" fill=\"" + input_colour +
+           "\"/><text x=\"" + coordinate(x + 16) + "\" y=\"" + coordinate(y + 4) + "\">" +
+           escaped(series_.size() == 1 ? std::string("input") : series_[s]) + "</text>\n";
+    out += "<line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(y + 18) + "\" x2=\"" + coordinate(x + 12) +
+           "\" y2=\"" + coordinate(y + 18) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"/><text x=\"" +
+           coordinate(x + 16) + "\" y=\"" + coordinate(y + 22) + "\">" + escaped(result_labels_[s]) + "</text>\n";
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace varnex_cli

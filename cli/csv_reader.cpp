@@ -1,0 +1,161 @@
+#include "csv_reader.hpp"
+
+#include <cstring>
+
+namespace varnex_cli {
+
+int CsvReader::refill() {
+  if (eof_) return -1;
+  pos_ = 0;
+  end_ = in_.read(buf_, sizeof buf_);
+  if (end_ == 0) {
+    eof_ = true;
+    return -1;
+  }
+  return static_cast<unsigned char>(buf_[pos_++]);
+}
+
+// The byte-order mark, looked for in the first three bytes however the
+// input arrives.
+void CsvReader::start() {
+  started_ = true;
+  while (end_ < 3) {
+    const std::size_t got = in_.read(buf_ + end_, sizeof buf_ - end_);
+    if (got == 0) {
+      eof_ = true;
+      break;
+    }
+    end_ += got;
+  }
+  const auto *b = reinterpret_cast<const unsigned char *>(buf_);
+  if (end_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    pos_ = 3;
+  } else if (end_ >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    throw FormatError(1, "the text is UTF-16; save it as UTF-8");
+  }
+}
+
+void CsvReader::skip_line() {
+  for (int c = get(); c != -1; c = get()) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (peek() == '\n') ++pos_;
+      break;
+    }
+    if (c == 0) throw FormatError(line_, "a NUL byte: this is not a text file");
+  }
+  ++line_;
+}
+
+bool CsvReader::next(Record &record) {
+  if (!started_) start();
+  for (;;) {
+    record.raw.clear();
+    record.line = line_;
+    int c = get();
+    if (c == -1) return false;
+    if (c == '#') {
+      skip_line();
+      continue;
+    }
+    bool quoted = false;
+    long quote_line = 0;
+    for (; c != -1; c = get()) {
+      if (c == '"') {
+        quoted = !quoted;
+        if (quoted) quote_line = line_;
+      } else if (c == '\n' || c == '\r') {
+        if (c == '\r') {
+          if (peek() == '\n') {  // CR LF is one line end
+            ++pos_;
+            if (quoted) record.raw += '\r';
+            c = '\n';
+          }
+        }
+        ++line_;
+        if (!quoted) break;
+      } else if (c == 0) {
+        throw FormatError(line_, "a NUL byte: this is not a text file");
+      }
+      record.raw += static_cast<char>(c);
+    }
+    if (quoted) throw FormatError(quote_line, "a quoted field is not closed");
+    if (record.raw.find_first_not_of(" \t") != std::string::npos) return true;
+  }
+}
+
+void Fields::split(const Record &record, char separator) {
+  text_.clear();
+  ends_.clear();
+  const std::string_view raw = record.raw;
+  std::size_t i = 0;
+  const std::size_t n = raw.size();
+  for (;;) {
+    std::size_t j = i;
+    while (j < n && raw[j] == ' ') ++j;
+    if (j < n && raw[j] == '"') {
+      for (i = j + 1;; ++i) {
+        // The reader frames only records with their quotes closed.
+        if (i == n) throw FormatError(record.line, "a quoted field is not closed");
+        if (raw[i] == '"') {
+          if (i + 1 < n && raw[i + 1] == '"') {
+            text_ += '"';
+            ++i;
+          } else {
+            ++i;
+            break;
+          }
+        } else {
+          text_ += raw[i];
+        }
+      }
+      while (i < n && raw[i] == ' ') ++i;
+      if (i < n && raw[i] != separator) {
+        throw FormatError(record.line, "text after the closing quote of field " + std::to_string(ends_.size() + 1));
+      }
+    } else {
+      for (; i < n && raw[i] != separator; ++i) {
+        if (raw[i] == '"') {
+          throw FormatError(record.line, "a quote inside unquoted field " + std::to_string(ends_.size() + 1) +
+                                             " (quote the whole field and double the quote)");
+        }
+        text_ += raw[i];
+      }
+    }
+    ends_.push_back(text_.size());
+    if (i == n) return;
+    ++i;  // the separator; a field follows even when the record ends here
+  }
+}
+
+char detect_separator(std::string_view raw) {
+  std::size_t comma = 0, tab = 0, semicolon = 0;
+  bool quoted = false;
+  for (const char c : raw) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    comma += c == ',';
+    tab += c == '\t';
+    semicolon += c == ';';
+  }
+  if (tab > comma && tab >= semicolon) return '\t';
+  if (semicolon > comma && semicolon > tab) return ';';
+  return ',';
+}
+
+void append_field(std::string &out, std::string_view field, char separator) {
+  const bool quote = field.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string_view::npos ||
+                     (!field.empty() && (field.front() == ' ' || field.back() == ' ' || field.front() == '#'));
+  if (!quote) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace varnex_cli
