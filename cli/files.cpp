@@ -110,12 +110,15 @@ OutputFile::OutputFile(const std::string &path) : path_(path), target_(path) {
   struct stat st {};
   const bool exists = ::lstat(path.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
-    // Through the link: its target is what gets written or replaced.
-    char resolved[PATH_MAX];
-    if (::stat(path.c_str(), &st) != 0 || ::realpath(path.c_str(), resolved) == nullptr) {
+    // Through the link: what it leads to is written in place or replaced.
+    if (::stat(path.c_str(), &st) != 0) {
       throw Failure("cannot write " + path + ": it is a symbolic link to nothing that exists");
     }
-    target_ = resolved;
+    char resolved[PATH_MAX];
+    if (S_ISREG(st.st_mode)) {
+      if (::realpath(path.c_str(), resolved) == nullptr) failed(errno);
+      target_ = resolved;
+    }
   }
   if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -6,6 +6,7 @@
 // second copies the rows through beside the results.
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -28,6 +29,10 @@
 
 namespace varnex_cli {
 namespace {
+
+// Standard output's reader has gone: the run ends as SIGPIPE would end it,
+// once the temporary files are gone.
+struct BrokenPipe {};
 
 struct Column {
   std::size_t index = 0;      // the field, from 0
@@ -297,6 +302,7 @@ void Run::second_reading(Writer &out, Chart *chart) {
       if (!missing) ++taken[k];
     }
     out.put('\n');
+    if (out.error() != 0) return;
     if (chart != nullptr) {
       try {
         fields.split(record, separator_);
@@ -327,7 +333,7 @@ int Run::operator()() {
   second_reading(out, chart ? &*chart : nullptr);
   if (!out.flush()) {
     if (output) output->failed(out.error());
-    if (out.error() == EPIPE) return 1;  // the reader has gone, as with SIGPIPE
+    if (out.error() == EPIPE) throw BrokenPipe{};
     throw Failure("cannot write standard output: " + system_reason(out.error()));
   }
   if (svg) {
@@ -350,7 +356,8 @@ int Run::operator()() {
 int print(const std::string &text) {
   Writer out(STDOUT_FILENO);
   out.put(text);
-  if (out.flush() || out.error() == EPIPE) return 0;
+  if (out.flush()) return 0;
+  if (out.error() == EPIPE) throw BrokenPipe{};
   std::fprintf(stderr, "varnex: cannot write standard output: %s\n", system_reason(out.error()).c_str());
   return 1;
 }
@@ -360,6 +367,7 @@ int print(const std::string &text) {
 
 int main(int argc, char **argv) {
   using namespace varnex_cli;
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     const Options o = parse_command_line(argc, argv);
     if (o.help) return print(std::string(kUsage) + "\n" + kHelp);
@@ -370,6 +378,10 @@ int main(int argc, char **argv) {
     return 2;
   } catch (const Failure &e) {
     std::fprintf(stderr, "varnex: %s\n", e.what());
+    return 1;
+  } catch (const BrokenPipe &) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
     return 1;
   } catch (const std::bad_alloc &) {
     std::fprintf(stderr, "varnex: out of memory\n");

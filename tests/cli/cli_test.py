@@ -1,89 +1,430 @@
-"""The command-line tool: its numbers are smooth_'s, bit for bit; bad input
-is refused with the line and column named, a nonzero status and no output.
+"""The command-line tool end to end: its numbers are the library's, bit for
+bit, read and written exactly; every input it cannot read right is refused
+with the line named, a nonzero status and nothing written; outputs are
+replaced only when the run succeeds, and only where they are regular files.
 
-usage: cli_test.py VARNEX_TOOL NILE_BITS_PROGRAM data/nile.csv WORK_DIR
+usage: cli_test.py VARNEX_TOOL SERIES_BITS_PROGRAM NILE_BITS_PROGRAM data/nile.csv WORK_DIR
 """
 import os
+import random
+import re
+import resource
+import signal
+import stat
 import struct
 import subprocess
 import sys
 import unittest
+from decimal import Decimal, getcontext
 
-TOOL, NILE_BITS, NILE, WORK = sys.argv[1:5]
-del sys.argv[1:5]
-
-
-def run(*args, stdin=None):
-    return subprocess.run([TOOL, *args], input=stdin, capture_output=True, text=True)
+TOOL, SERIES_BITS, NILE_BITS, NILE, WORK = sys.argv[1:6]
+del sys.argv[1:6]
+getcontext().prec = 1500  # every float's decimal expansion, and sums of two, exactly
 
 
-def float_bits(text):
-    return struct.unpack("<I", struct.pack("<f", float(text)))[0]
+def run(*args, stdin=b"", **kw):
+    if isinstance(stdin, str):
+        stdin = stdin.encode()
+    r = subprocess.run([TOOL, *args], input=stdin, capture_output=True, **kw)
+    r.out, r.err = r.stdout.decode(errors="replace"), r.stderr.decode(errors="replace")
+    return r
 
 
-class Tool(unittest.TestCase):
-    def test_smooth_is_smooth_from_c(self):
+def path(name, content=None):
+    p = os.path.join(WORK, name)
+    if content is not None:
+        with open(p, "wb") as f:
+            f.write(content.encode() if isinstance(content, str) else content)
+    return p
+
+
+def read(name):
+    with open(name) as f:
+        return f.read()
+
+
+def value_of(bits):
+    return struct.unpack("<f", struct.pack("<I", bits))[0]
+
+
+def nearest_bits(text):
+    """The float32 nearest to a decimal text, ties to even, by exact arithmetic."""
+    t = text.strip()
+    if t in ("inf", "-inf"):
+        return 0x7F800000 | (0x80000000 if t[0] == "-" else 0)
+    d = Decimal(t)
+    sign = 0x80000000 if d.is_signed() else 0
+    d = abs(d)
+    guess = struct.unpack("<I", struct.pack("<f", min(float(d), 3.4028234663852886e38)))[0]
+    best = None
+    for b in (guess - 1, guess, guess + 1):
+        if 0 <= b <= 0x7F7FFFFF:
+            key = (abs(Decimal(value_of(b)) - d), b & 1)
+            if best is None or key < best[0]:
+                best = (key, b)
+    return best[1] | sign
+
+
+def library(routine, bits, arg=None):
+    """The routine from C, on float bit patterns."""
+    args = [SERIES_BITS, routine] + ([str(arg)] if arg is not None else [])
+    out = subprocess.run(args, input="".join(f"{b:08X}\n" for b in bits), capture_output=True, text=True,
+                         check=True).stdout.split("\n")
+    return [line.split() for line in out if line]
+
+
+def column(csv_text, name, sep=","):
+    lines = csv_text.splitlines()
+    k = lines[0].split(sep).index(name)
+    return [line.split(sep)[k] for line in lines[1:]]
+
+
+class Reading(unittest.TestCase):
+    """Each row: input bytes, arguments, exit status, standard output (exact)
+    or the message on standard error."""
+
+    def test_inputs_people_have(self):
+        big = "9" * 50_000_000
+        cases = [
+            # byte-order mark, with and without a header
+            (b"\xef\xbb\xbf1\n2\n3\n", ["hann"], 0, "x,x_hann\n1,1\n2,2\n3,3\n"),
+            (b"\xef\xbb\xbfflow\n1\n2\n3\n", ["hann", "--column", "flow"], 0, "flow,flow_hann\n1,1\n2,2\n3,3\n"),
+            # line ends: CR only, CRLF, no final one; blank lines anywhere
+            (b"a\r1\r2\r3\r", ["hann"], 0, "a,a_hann\n1,1\n2,2\n3,3\n"),
+            (b"a\r\n0\r\n\r\n4\r\n0", ["hann"], 0, "a,a_hann\n0,0\n4,2\n0,0\n"),
+            (b"\n\na\n0\n4\n\n0\n\n\n", ["hann"], 0, "a,a_hann\n0,0\n4,2\n0,0\n"),
+            (b"# made by hand\na\n# a comment\n0\n4\n0\n", ["hann"], 0, "a,a_hann\n0,0\n4,2\n0,0\n"),
+            # every column kept, quoted fields included, results appended
+            (b'date,"note, quoted",v\n2020-01-01,"a ""b""",0\n2020-01-02,"two\nlines",4\n2020-01-03,,0\n', ["hann"], 0,
+             'date,"note, quoted",v,v_hann\n2020-01-01,"a ""b""",0,0\n2020-01-02,"two\nlines",4,2\n2020-01-03,,0,0\n'),
+            # separators: detected, or given
+            (b"t;v\n1;0\n2;4\n3;0\n", ["hann"], 0, "t;v;v_hann\n1;0;0\n2;4;2\n3;0;0\n"),
+            (b"t\tv\n1\t0\n2\t4\n3\t0\n", ["hann"], 0, "t\tv\tv_hann\n1\t0\t0\n2\t4\t2\n3\t0\t0\n"),
+            (b"t|v\n1|0\n2|4\n3|0\n", ["hann", "--delimiter", "|"], 0, "t|v|v_hann\n1|0|0\n2|4|2\n3|0|0\n"),
+            (b"a;b,c\n1;2,3\n", ["hann", "--delimiter", ";", "--column", "a"], 0, "a;b,c;a_hann\n1;2,3;1\n"),
+            (b"a;b,c\n1;2,3\n", ["hann"], 0, "a;b,c,c_hann\n1;2,3,3\n"),  # a tie: the comma
+            # several columns, by name and by number; headerless names
+            (b"a,b\n0,8\n4,0\n0,8\n", ["hann", "--column", "b", "--column", "1"], 0,
+             "a,b,b_hann,a_hann\n0,8,8,0\n4,0,4,2\n0,8,8,0\n"),
+            (b"5,0\n6,4\n7,0\n", ["hann", "--column", "2"], 0, "x1,x2,x2_hann\n5,0,0\n6,4,2\n7,0,0\n"),
+            # numbers: as written where unchanged, the nearest float, the shortest text
+            (b"v\n0.2286\n0.2286\n", ["hann"], 0, "v,v_hann\n0.2286,0.2286\n0.2286,0.2286\n"),
+            (b"v\n1.00000005960464477550\n", ["hann"], 0, "v,v_hann\n1.00000005960464477550,1.0000001\n"),
+            (b"v\n3.4028235e38\n3.40282347e+38\n-3.4028235e38\n", ["hann"], 0,
+             "v,v_hann\n3.4028235e38,3.4028235e+38\n3.40282347e+38,1.7014117e+38\n-3.4028235e38,-3.4028235e+38\n"),
+            (b"v\n1e-45\n-0\n+2\n", ["hann"], 0, "v,v_hann\n1e-45,1e-45\n-0,0.5\n+2,2\n"),
+            (b"v\ninf\n-inf\ninf\n", ["hann"], 0, "v,v_hann\ninf,inf\n-inf,nan\ninf,inf\n"),
+            (b"v\n1e-50\n", ["hann"], 0, "v,v_hann\n1e-50,0\n"),
+            # missing values left out on request, their results left empty
+            (b"v\n0\nNA\n4\n\n0\nnan\n", ["hann", "--na", "omit"], 0, "v,v_hann\n0,0\nNA,\n4,2\n0,0\nnan,\n"),
+            (b"v\n,\n", ["hann", "--na=omit"], 1, "varnex: standard input, line 2: 2 fields where the header has 1"),
+            (b"v\nNA\n", ["smooth", "--na", "omit"], 0, "v,v_smooth\nNA,\n"),
+            (b"", ["hann"], 0, "x,x_hann\n"),
+            (b"flow\n", ["hann"], 0, "flow,flow_hann\n"),
+            # refused: the line, the column, the reason; nothing written
+            (b"x\n1,5\n2,25\n30,75\n", ["hann"], 1, "varnex: standard input, line 2: 2 fields where the header has 1 "
+             "(a decimal comma? numbers take '.', and a field that holds a comma is quoted)"),
+            (b"t;x\n1;1,5\n", ["hann"], 1,
+             "varnex: standard input, line 2: column 'x': '1,5' is not a number (numbers take '.' as the decimal point)"),
+            (b"a,b\n1,2\n3\n", ["hann"], 1, "varnex: standard input, line 3: 1 fields where the header has 2"),
+            (b"x\n2\x0099\n", ["hann"], 1, "varnex: standard input, line 2: a NUL byte: this is not a text file"),
+            (b"x\n1e400\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': 1e400 is outside the range of single precision"),
+            (b"x\n-1e400\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': -1e400 is outside the range of single precision"),
+            (b"x\n1e39\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': 1e39 is outside the range of single precision"),
+            (b"x\n3.4028236e38\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': 3.4028236e38 is outside the range of single precision"),
+            (("x\n" + big + "\n").encode(), ["hann"], 1,
+             "varnex: standard input, line 2: column 'x': 9999999999999999999999999999999999999... is outside the range of single precision"),
+            (b"x\n0x10\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': '0x10' is not a number"),
+            (b"x\n0x1p3\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': '0x1p3' is not a number"),
+            (b"1\n2\nNA\n4\n", ["smooth"], 1, "varnex: standard input, line 3: column 1: 'NA' is not a number "
+             "(missing values must be filled or removed first, or left out with --na omit)"),
+            (b"a,b\n1,\n", ["hann"], 1, "varnex: standard input, line 2: column 'b': empty field "
+             "(missing values must be filled or removed first, or left out with --na omit)"),
+            (b"x\nnan\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': 'nan' is not a number "
+             "(missing values must be filled or removed first, or left out with --na omit)"),
+            (b'x\n"1\n2\n', ["hann"], 1, "varnex: standard input, line 2: a quoted field is not closed"),
+            (b'x\n1"2"\n', ["hann"], 1, "varnex: standard input, line 2: a quote inside unquoted field 1"),
+            (b"\xff\xfex\x00\n\x00", ["hann"], 1, "varnex: standard input, line 1: the text is UTF-16; save it as UTF-8"),
+            (b"a,b\n1,2\n", ["hann", "--column", "c"], 1, "varnex: standard input, line 1: no column named 'c' in the header"),
+            (b"a,b\n1,2\n", ["hann", "--column", "3"], 1, "varnex: standard input, line 1: there is no column 3 (the header has 2)"),
+            (b"1,2\n", ["hann", "--column", "b"], 1, "varnex: standard input, line 1: no column named 'b': the input has no header"),
+            (b"a,b\n1,2\n", ["hann", "--column", "a", "--column", "1"], 2, "varnex: column 'a' is given twice"),
+            (b"1,2\n", ["hann", "--column", "2", "--column", "2"], 2, "varnex: column 2 is given twice"),
+        ]
+        for data, args, status, want in cases:
+            with self.subTest(data=data[:60], args=args):
+                r = run(*args, stdin=data)
+                self.assertEqual(r.returncode, status, r.err)
+                if status == 0:
+                    self.assertEqual(r.out, want)
+                    self.assertEqual(r.err, "")
+                else:
+                    self.assertEqual(r.out, "")
+                    self.assertTrue(r.err.startswith(want), r.err)
+
+    def test_read_failures_give_the_reason(self):
+        r = run("smooth", WORK)
+        self.assertEqual((r.returncode, r.out, r.err), (1, "", f"varnex: cannot read {WORK}: Is a directory\n"))
+        r = run("smooth", path("nosuch.csv"))
+        self.assertEqual((r.returncode, r.err), (1, f"varnex: cannot read {path('nosuch.csv')}: No such file or directory\n"))
+        r = subprocess.run([TOOL, "smooth"], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                           preexec_fn=lambda: os.close(0))
+        self.assertEqual((r.returncode, r.stdout, r.stderr),
+                         (1, "", "varnex: cannot read standard input: Bad file descriptor\n"))
+
+    def test_a_stream_is_read_twice_through_its_copy(self):
+        # A pipe cannot be read again: the tool keeps its own copy.
+        data = "".join(f"{i},{(i * 7919) % 101}\n" for i in range(50000))
+        with open(path("stream.csv", data)) as f:
+            from_file = run("smooth", path("stream.csv")).out
+        piped = subprocess.run(f"cat {path('stream.csv')} | {TOOL} smooth", shell=True, capture_output=True, text=True)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, from_file)
+        self.assertEqual(len(from_file.splitlines()), 50001)
+
+
+class Numbers(unittest.TestCase):
+    def test_nile_is_smooth_from_c(self):
         out = run("smooth", NILE)
-        self.assertEqual(out.returncode, 0, out.stderr)
-        lines = out.stdout.splitlines()
-        self.assertEqual(lines[0], "flow,smooth")
+        self.assertEqual(out.returncode, 0, out.err)
+        lines = out.out.splitlines()
+        self.assertEqual(lines[0], "year,flow,flow_smooth")
         want = subprocess.run([NILE_BITS, NILE], capture_output=True, text=True, check=True).stdout.split()
-        got = [f"{float_bits(line.split(',')[1]):08X}" for line in lines[1:]]
-        self.assertEqual(got, want)
-        self.assertEqual(lines[1].split(",")[0], "1120")  # the input column as given
+        self.assertEqual([f"{nearest_bits(line.split(',')[2]):08X}" for line in lines[1:]], want)
+        self.assertEqual(lines[1].split(",")[:2], ["1871", "1120"])
 
-    def test_columns_headers_and_stdin(self):
-        by_name = run("med3r", "--column", "flow", NILE).stdout
-        by_number = run("med3r", "--column", "2", NILE).stdout
-        self.assertEqual(by_name, by_number)
-        plain = run("hann", stdin="0\n0\n4\n0\n0\n")
-        self.assertEqual(plain.stdout, "x,hann\n0,0\n0,1\n4,2\n0,1\n0,0\n")
-        self.assertEqual(run("hann", "-", stdin="0\n0\n4\n0\n0\n").stdout, plain.stdout)
-        split = run("split", stdin="1\n2\n3\n7\n7\n3\n2\n1\n").stdout.splitlines()
-        self.assertEqual(split[0], "x,split,mark")
-        self.assertEqual(split[4:6], ["7,5,1", "7,5,0"])
-        self.assertEqual(split[-1], "1,1,")
-        self.assertEqual(run("smooth", "--niter", "0", stdin="4\n1\n3\n8\n2\n2\n9\n5\n").stdout.split()[1:],
-                         ["4,3", "1,3", "3,3", "8,3", "2,2", "2,2", "9,5", "5,5"])
+    def test_routines_and_counts_are_the_library_calls(self):
+        random.seed(5)
+        values = [random.choice([random.randint(-50, 50), random.random() * 100]) for _ in range(500)]
+        text = "v\n" + "".join(f"{v}\n" for v in values)
+        bits = [nearest_bits(repr(v)) for v in values]
+        for routine, args, arg in [("smooth", [], 2), ("smooth", ["--niter=0"], 0), ("smooth", ["--niter", "3"], 3),
+                                   ("med3r", [], 10), ("med3r", ["--maxit", "1"], 1), ("hann", [], None),
+                                   ("split", [], None)]:
+            with self.subTest(routine=routine, args=args):
+                r = run(routine, *args, stdin=text)
+                self.assertEqual(r.returncode, 0, r.err)
+                want = library(routine, bits, arg)
+                got = [f"{nearest_bits(t):08X}" for t in column(r.out, "v_" + routine)]
+                self.assertEqual(got, [w[0] for w in want])
+                if routine == "split":
+                    marks = column(r.out, "v_mark")
+                    self.assertEqual(marks, [w[1] if w[1] != "-" else "" for w in want])
 
-    def test_no_row_limit(self):
-        rows = "".join(f"{i % 7}\n" for i in range(100000))
-        out = run("smooth", stdin=rows)
-        self.assertEqual(out.returncode, 0)
-        self.assertEqual(len(out.stdout.splitlines()), 100001)
+    def test_omit_is_the_present_values_end_to_end(self):
+        random.seed(11)
+        rows, present = [], []
+        for i in range(300):
+            if random.random() < 0.2:
+                rows.append(random.choice(["NA", "nan", "", "NaN"]))
+            else:
+                v = random.randint(0, 40)
+                rows.append(str(v))
+                present.append(v)
+        data = "t,v\n" + "".join(f"{i},{v}\n" for i, v in enumerate(rows))
+        for routine, arg in [("smooth", 2), ("split", None)]:
+            r = run(routine, "--na", "omit", stdin=data)
+            self.assertEqual(r.returncode, 0, r.err)
+            want = iter(library(routine, [nearest_bits(str(v)) for v in present], arg))
+            results, marks = column(r.out, "v_" + routine), column(r.out, "v_mark") if routine == "split" else None
+            for k, given in enumerate(rows):
+                if given in ("NA", "nan", "", "NaN"):
+                    self.assertEqual(results[k], "")
+                    if marks:
+                        self.assertEqual(marks[k], "")
+                else:
+                    w = next(want)
+                    self.assertEqual(f"{nearest_bits(results[k]):08X}", w[0])
+                    if marks:
+                        self.assertEqual(marks[k], "" if w[1] == "-" else w[1])
 
-    def test_bad_fields_name_line_and_column(self):
-        with open(NILE) as text:
-            lines = text.read().splitlines()
-        row = next(i for i, line in enumerate(lines) if line.startswith("1920,"))
-        for bad, message in [("NA", "'NA' is not a number (missing values must be filled or removed first)"),
-                             ("", "empty field"), ("12x", "'12x' is not a number"),
-                             ("1e40", "1e40 is outside the range of single precision")]:
-            edited = list(lines)
-            edited[row] = "1920," + bad
-            path = os.path.join(WORK, "bad.csv")
-            with open(path, "w") as out:
-                out.write("\n".join(edited) + "\n")
-            svg = os.path.join(WORK, "bad.svg")
-            result = run("smooth", "--svg", svg, path)
-            self.assertEqual(result.returncode, 1)
-            self.assertEqual(result.stdout, "")
-            self.assertEqual(result.stderr, f"varnex: {path}, line {row + 1}: column 'flow': {message}\n")
-            self.assertFalse(os.path.exists(svg))
-        self.assertIn("no column named 'depth'", run("smooth", "--column", "depth", NILE).stderr)
+    def test_own_output_reads_back_bit_for_bit(self):
+        """10^4 floats of every size written as text (the extremes, and
+        midpoints of neighbouring floats with a hair above), smoothed, and the
+        results smoothed again from the tool's own output."""
+        random.seed(2026)
+        texts = ["3.4028235e38", "-3.4028235e38", "1e-45", "-1e-45", "0", "-0", "1.17549435e-38"]
+        while len(texts) < 10000:
+            b = random.getrandbits(31)
+            if b >= 0x7F800000:
+                continue
+            sign = "-" if random.random() < 0.5 else ""
+            if len(texts) % 4 == 0 and b < 0x7F7FFFFF:
+                mid = (Decimal(value_of(b)) + Decimal(value_of(b + 1))) / 2
+                digits = format(mid, "f")
+                if len(texts) % 8:  # a hair above the midpoint
+                    digits += ("" if "." in digits else ".") + "0000001"
+                texts.append(sign + digits)
+            else:
+                texts.append(sign + repr(value_of(b)))
+        bits = [nearest_bits(t) for t in texts]
+        first = run("hann", "--column", "v", stdin="v\n" + "\n".join(texts) + "\n")
+        self.assertEqual(first.returncode, 0, first.err)
+        self.assertEqual(column(first.out, "v"), texts)
+        results = column(first.out, "v_hann")
+        self.assertEqual([f"{nearest_bits(t):08X}" for t in results], [w[0] for w in library("hann", bits)])
+        second = run("hann", "--column", "v_hann", stdin=first.out)
+        self.assertEqual(second.returncode, 0, second.err)
+        again = [nearest_bits(t) for t in results]
+        self.assertEqual([f"{nearest_bits(t):08X}" for t in column(second.out, "v_hann_hann")],
+                         [w[0] for w in library("hann", again)])
 
-    def test_svg_and_command_line(self):
-        svg = os.path.join(WORK, "nile.svg")
+
+class CommandLine(unittest.TestCase):
+    def test_options(self):
+        self.assertEqual(run("--version").out, "varnex 1.1.0\n")
+        self.assertIn("usage: varnex smooth|med3r|hann|split", run("--help").out)
+        self.assertEqual(run("smooth", "--niter=3", NILE).out, run("smooth", "--niter", "3", NILE).out)
+        self.assertEqual(run("smooth", "--", NILE).returncode, 0)
+        for args, message in [
+            (["smooth3"], "unknown routine 'smooth3'"),
+            ([], "no routine given"),
+            (["smooth", "--niter"], "--niter needs a value"),
+            (["smooth", "--niter", "2.5"], "--niter needs a whole number that fits an int, got '2.5'"),
+            (["smooth", "--niter="], "--niter needs a whole number that fits an int, got ''"),
+            (["smooth", "--niter", "-2147483649"], "--niter needs a whole number that fits an int, got '-2147483649'"),
+            (["med3r", "--maxit", "2147483648"], "--maxit needs a whole number that fits an int, got '2147483648'"),
+            (["smooth", "--maxit", "3"], "--maxit does not apply to smooth"),
+            (["hann", "--niter", "3"], "--niter does not apply to hann"),
+            (["split", "--maxit=1"], "--maxit does not apply to split"),
+            (["smooth", "--bogus"], "unknown option '--bogus'"),
+            (["smooth", "--na", "drop"], "--na takes fail or omit, got 'drop'"),
+            (["smooth", "--delimiter", "."], "--delimiter needs one character"),
+            (["smooth", "--delimiter", "ab"], "--delimiter needs one character"),
+            (["smooth", "--x", "year"], "--x needs --svg"),
+            (["smooth", "--svg", "a.svg", "--svg", "b.svg"], "--svg given twice"),
+            (["smooth", "--output", "a", "--svg", "a"], "--output and --svg name the same file"),
+            (["smooth", "a.csv", "b.csv"], "more than one input file"),
+        ]:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2)
+                self.assertEqual(r.out, "")
+                self.assertTrue(r.err.startswith("varnex: " + message), r.err)
+                self.assertIn("Try 'varnex --help'.", r.err)
+        self.assertEqual(run("med3r", "--maxit", "-2147483648", NILE).returncode, 0)
+
+
+class Files(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.join(WORK, self.id().rsplit(".", 1)[1])
+        os.makedirs(self.dir, exist_ok=True)
+        for name in os.listdir(self.dir):
+            p = os.path.join(self.dir, name)
+            if os.path.islink(p) or not os.path.isdir(p):
+                os.remove(p)
+
+    def left(self):
+        return sorted(os.listdir(self.dir))
+
+    def test_regular_files_replaced_at_the_end_only(self):
+        out, svg = os.path.join(self.dir, "out.csv"), os.path.join(self.dir, "chart.svg")
+        with open(out, "w") as f:
+            f.write("old\n")
+        os.chmod(out, 0o640)
+        r = run("smooth", "--output", out, "--svg", svg, NILE)
+        self.assertEqual((r.returncode, r.out, r.err), (0, "", ""))
+        with open(out) as f:
+            self.assertEqual(f.read(), run("smooth", NILE).out)
+        self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640)
+        self.assertEqual(self.left(), ["chart.svg", "out.csv"])
+        # A bad row: neither is touched, no temporary file stays.
+        before = read(svg)
+        bad = path("bad.csv", "flow\n1\nx\n")
+        r = run("smooth", "--output", out, "--svg", svg, bad)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(read(svg), before)
+        self.assertEqual(self.left(), ["chart.svg", "out.csv"])
+        # Through a symbolic link: the file it names is replaced, the link stays.
+        link = os.path.join(self.dir, "link.svg")
+        os.symlink("chart.svg", link)
+        self.assertEqual(run("hann", "--svg", link, NILE).returncode, 0)
+        self.assertTrue(os.path.islink(link))
+        self.assertIn("hann", read(svg))
+
+    def test_devices_and_links_written_in_place_never_replaced(self):
+        link = os.path.join(self.dir, "to-stdout.svg")
+        os.symlink("/proc/self/fd/1", link)
+        r = run("hann", "--svg", link, NILE)
+        self.assertEqual(r.returncode, 0, r.err)
+        self.assertTrue(os.path.islink(link))
+        self.assertIn("<svg", r.out)  # the chart went where the link leads
+        r = run("hann", "--svg", "/dev/null", NILE)
+        self.assertEqual(r.returncode, 0, r.err)
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+        r = run("hann", "--svg", "/dev/full", NILE)
+        self.assertEqual((r.returncode, r.err), (1, "varnex: cannot write /dev/full: No space left on device\n"))
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
+        r = run("hann", "--svg", self.dir, NILE)
+        self.assertEqual((r.returncode, r.out, r.err), (1, "", f"varnex: cannot write {self.dir}: Is a directory\n"))
+        dangling = os.path.join(self.dir, "dangling.svg")
+        os.symlink("nowhere/x.svg", dangling)
+        r = run("hann", "--svg", dangling, NILE)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("symbolic link to nothing", r.err)
+        missing_dir = os.path.join(self.dir, "no", "such.svg")
+        r = run("hann", "--svg", missing_dir, NILE)
+        self.assertEqual((r.returncode, r.out), (1, ""))
+        self.assertIn("No such file or directory", r.err)
+        self.assertEqual(self.left(), ["dangling.svg", "to-stdout.svg"])
+
+    def test_write_failures_leave_nothing(self):
+        svg = os.path.join(self.dir, "chart.svg")
+        with open("/dev/full", "w") as full:
+            r = subprocess.run([TOOL, "smooth", "--svg", svg, NILE], stdout=full, capture_output=False,
+                               stderr=subprocess.PIPE, text=True)
+        self.assertEqual((r.returncode, r.stderr), (1, "varnex: cannot write standard output: No space left on device\n"))
+        self.assertEqual(self.left(), [])
+
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (500, 500))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        out = os.path.join(self.dir, "out.csv")
+        for args, name in [(["--svg", svg], svg), (["--output", out], out)]:
+            r = subprocess.run([TOOL, "smooth", *args, NILE], capture_output=True, text=True, preexec_fn=small_files)
+            self.assertEqual((r.returncode, r.stderr), (1, f"varnex: cannot write {name}: File too large\n"))
+            self.assertEqual(self.left(), [])
+        # A reader that goes away: no message (as with SIGPIPE), no chart.
+        rows = path("long.csv", "".join(f"{i}\n" for i in range(10**5)))
+        r = subprocess.run(f"{TOOL} hann --svg {svg} {rows} | head -1", shell=True, capture_output=True, text=True)
+        self.assertEqual((r.stdout, r.stderr), ("x,x_hann\n", ""))
+        self.assertEqual(self.left(), [])
+
+
+class Charts(unittest.TestCase):
+    def test_x_axis_labels_and_size(self):
+        svg = path("nile.svg")
         self.assertEqual(run("smooth", "--svg", svg, NILE).returncode, 0)
-        with open(svg) as chart:
-            text = chart.read()
+        text = read(svg)
         self.assertTrue(text.startswith("<svg") and text.rstrip().endswith("</svg>"))
         self.assertIn("flow (nile.csv)", text)
-        self.assertEqual(run("--help").returncode, 0)
-        self.assertIn("usage: varnex smooth|med3r|hann|split", run("--help").stdout)
-        for args in (["smooth3"], [], ["smooth", "--niter"], ["smooth", "--niter", "2.5"], ["smooth", "--bogus"]):
-            self.assertEqual(run(*args).returncode, 2, args)
-        self.assertEqual(run("smooth", os.path.join(WORK, "missing.csv")).returncode, 1)
+        for tick in ("1880", "1900", "1960", ">year<", ">flow<"):
+            self.assertIn(tick, text)
+        self.assertEqual(text.count("<circle"), 100 + 1)  # a dot per year and the legend's
+        # The row number where the first column is not increasing, or is the series.
+        self.assertEqual(run("smooth", "--svg", svg, "--column", "1", NILE).returncode, 0)
+        self.assertIn(">row<", read(svg))
+        self.assertEqual(run("hann", "--svg", svg, stdin="d,v\n2020-01-03,1\n2020-01-04,2\n").returncode, 0)
+        self.assertIn(">row<", read(svg))
+        # Text on the x axis when asked for.
+        self.assertEqual(run("hann", "--svg", svg, "--x", "d", stdin="d,v\n2020-01-03,1\n2020-01-04,2\n").returncode, 0)
+        self.assertIn(">2020-01-03<", read(svg))
+        # A constant series of any size has finite coordinates.
+        for v in ("9007199254740992", "3.4028235e38", "-1e-45", "0"):
+            self.assertEqual(run("hann", "--svg", svg, stdin=f"v\n{v}\n{v}\n{v}\n").returncode, 0)
+            self.assertIsNone(re.search(r"nan|inf", read(svg)), v)
+
+    def test_a_million_rows_stay_a_small_chart(self):
+        rows = "".join(f"{i},{(i * 7919) % 1000 / 10}\n" for i in range(10**6))
+        svg = path("million.svg")
+        r = run("med3r", "--svg", svg, stdin="t,v\n" + rows)
+        self.assertEqual(r.returncode, 0, r.err)
+        text = read(svg)
+        self.assertLess(len(text), 1_000_000)
+        points = re.search(r'points="([^"]*)"', text).group(1).split()
+        self.assertLessEqual(len(points), 4 * 670)
+        self.assertGreater(len(points), 670)
+        self.assertTrue(all(re.fullmatch(r"-?\d+\.\d,-?\d+\.\d", p) for p in points))
 
 
 if __name__ == "__main__":
