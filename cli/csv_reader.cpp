@@ -15,22 +15,21 @@ int CsvReader::refill() {
   return static_cast<unsigned char>(buf_[pos_++]);
 }
 
-// The byte-order mark, looked for in the first three bytes however the
-// input arrives.
+// The byte-order mark, looked for in the first bytes however the input
+// arrives.
 void CsvReader::start() {
   started_ = true;
-  while (end_ < 3) {
+  while (end_ < 4 && !eof_) {
     const std::size_t got = in_.read(buf_ + end_, sizeof buf_ - end_);
-    if (got == 0) {
-      eof_ = true;
-      break;
-    }
+    eof_ = got == 0;
     end_ += got;
   }
-  const auto *b = reinterpret_cast<const unsigned char *>(buf_);
-  if (end_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-    pos_ = 3;
-  } else if (end_ >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+  const std::string_view head(buf_, end_);
+  if (head.starts_with(kByteOrderMark)) {
+    pos_ = kByteOrderMark.size();
+  } else if (end_ >= 4 && (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) &&
+             (head[2] == 0 || head[3] == 0)) {
+    // A UTF-16 mark and text; other bytes are read as they are (a NUL ends them).
     throw FormatError(1, "the text is UTF-16; save it as UTF-8");
   }
 }

@@ -13,6 +13,10 @@
 
 namespace varnex_cli {
 
+// Skipped at the start of the input. Output whose first record starts with
+// these bytes must start with one more, to read back the same.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Blocks of bytes: a file descriptor or memory.
 class ByteInput {
  public:

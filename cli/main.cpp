@@ -258,7 +258,8 @@ void Run::second_reading(Writer &out, Chart *chart) {
   std::string line;
   // The header: the input's own, or names for a headerless input.
   if (header_) {
-    line = first_.raw;
+    if (first_.raw.starts_with(kByteOrderMark)) line = kByteOrderMark;
+    line += first_.raw;
   } else {
     for (std::size_t i = 0; i < names_.size(); ++i) {
       if (i > 0) line += separator_;

@@ -194,6 +194,8 @@ TEST(CsvReader, FramingQuotingAndErrors) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a,b\n1,2\n", "1:a|b;2:1|2;"},
       {"\xEF\xBB\xBF" "flow\n1\n", "1:flow;2:1;"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "v\n", "1:\xEF\xBB\xBF" "v;"},
+      {"\xFE\xFF" "ab\n", "1:\xFE\xFF" "ab;"},
       {"a,b\r\n1,2\r\n", "1:a|b;2:1|2;"},
       {"a\r1\r2\r", "1:a;2:1;3:2;"},
       {"a\r\n\r\n1\r\r2", "1:a;3:1;5:2;"},

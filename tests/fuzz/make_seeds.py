@@ -1,6 +1,6 @@
 """Writes the seed corpora of the fuzzers from the worked examples.
 
-usage: make_seeds.py OUTDIR   (creates OUTDIR/smoothing and OUTDIR/band)
+usage: make_seeds.py OUTDIR   (creates OUTDIR/smoothing, OUTDIR/band and OUTDIR/csv)
 """
 import os
 import struct
@@ -31,9 +31,21 @@ BAND = [
 ]
 
 
+# CSV for the tool's reader: the first byte sets the read size.
+CSV = [
+    b"year,flow\n1871,1120\n1872,1160\n", b"\xef\xbb\xbfv\r\n1.5\r\n-0\r\n", b"a;b\r1;2,5\r", b"t\tv\n1\t3.4028235e38\n",
+    b'"x,y",z\n"a ""q""\nb",1e-45\n', b"# c\n\n1\n\nNA\n\n", b"1,2\n3,inf\n,\n", b"v\n1.00000005960464477550\n0x10\n",
+    b"v\n1e39\n", b'v\n"1\n', b"v\n1\x002\n",
+]
+
+
 def main(out):
     os.makedirs(f"{out}/smoothing", exist_ok=True)
     os.makedirs(f"{out}/band", exist_ok=True)
+    os.makedirs(f"{out}/csv", exist_ok=True)
+    for i, text in enumerate(CSV):
+        for step in (0, 1):
+            open(f"{out}/csv/seed{i:02d}_{step}", "wb").write(bytes([step]) + text)
     for i, (routine, scalar, series) in enumerate(SMOOTHING):
         blob = bytes([routine, scalar, 0]) + struct.pack("<f", 0.0) + b"".join(struct.pack("<f", v) for v in series)
         open(f"{out}/smoothing/seed{i:02d}", "wb").write(blob)
