@@ -62,47 +62,70 @@ std::string coordinate(double v) {
 
 }  // namespace
 
-Chart::Chart(std::size_t rows, XAxis x, std::vector<std::string> series, std::vector<std::string> result_labels)
+Chart::Chart(std::size_t rows, XAxis x, std::vector<std::string> series, std::vector<std::string> result_labels,
+             const std::vector<float> &x_offsets)
     : rows_(rows),
       x_(std::move(x)),
       series_(std::move(series)),
       result_labels_(std::move(result_labels)),
       exact_(rows <= kColumns),
+      at_(std::min(rows, kColumns), -1),
       bins_(series_.size(), std::vector<Bin>(std::min(rows, kColumns))) {
-  if (x_.kind == XAxis::Kind::numeric && !(x_.last > x_.first)) x_.kind = XAxis::Kind::rows, x_.name = "row";
+  if (x_.kind == XAxis::Kind::numeric && (!(x_.last > x_.first) || x_offsets.size() != rows)) {
+    x_.kind = XAxis::Kind::rows;
+    x_.name = "row";
+  }
   if (x_.kind == XAxis::Kind::labels && rows_ > 0) {
     for (std::size_t k = 0; k <= 5; ++k) labels_[k * (rows_ - 1) / 5];
   }
+  if (!exact_) bin_of_row_.resize(rows);
+  const double span = x_.last - x_.first;
+  for (std::size_t row = 0; row < rows; ++row) {
+    double at = rows_ > 1 ? static_cast<double>(row) / static_cast<double>(rows_ - 1) : 0.5;
+    if (x_.kind == XAxis::Kind::numeric) at = std::clamp(static_cast<double>(x_offsets[row]) / span, 0.0, 1.0);
+    if (exact_) {
+      at_[row] = at;
+    } else {
+      const auto b = std::min(kColumns - 1, static_cast<std::size_t>(at * static_cast<double>(kColumns)));
+      bin_of_row_[row] = static_cast<std::uint16_t>(b);
+    }
+  }
+  if (!exact_) {
+    for (std::size_t b = 0; b < kColumns; ++b) at_[b] = (static_cast<double>(b) + 0.5) / static_cast<double>(kColumns);
+  }
 }
 
-void Chart::add(std::size_t row, double x, const float *input, const float *result) {
-  double at = rows_ > 1 ? static_cast<double>(row) / static_cast<double>(rows_ - 1) : 0.5;
-  if (x_.kind == XAxis::Kind::numeric) at = (x - x_.first) / (x_.last - x_.first);
-  at = std::clamp(at, 0.0, 1.0);
-  const std::size_t b =
-      exact_ ? row : std::min(kColumns - 1, static_cast<std::size_t>(at * static_cast<double>(kColumns)));
-  for (std::size_t s = 0; s < series_.size(); ++s) {
-    Bin &bin = bins_[s][b];
-    if (bin.at < 0) bin.at = exact_ ? at : (static_cast<double>(b) + 0.5) / static_cast<double>(kColumns);
-    const float in = input[s], out = result[s];
-    for (const float v : {in, out}) {
-      if (!std::isfinite(v)) continue;
-      y_lo_ = any_y_ ? std::min(y_lo_, static_cast<double>(v)) : v;
-      y_hi_ = any_y_ ? std::max(y_hi_, static_cast<double>(v)) : v;
-      any_y_ = true;
-    }
-    if (std::isfinite(in)) {
-      bin.in_lo = bin.any_input ? std::min(bin.in_lo, in) : in;
-      bin.in_hi = bin.any_input ? std::max(bin.in_hi, in) : in;
-      bin.any_input = true;
-    }
-    if (std::isfinite(out)) {
-      if (!bin.any_result) bin.first = bin.lo = bin.hi = out, bin.lo_row = bin.hi_row = row;
-      if (out < bin.lo) bin.lo = out, bin.lo_row = row;
-      if (out > bin.hi) bin.hi = out, bin.hi_row = row;
-      bin.last = out;
-      bin.any_result = true;
-    }
+void Chart::cover(float v) {
+  y_lo_ = any_y_ ? std::min(y_lo_, static_cast<double>(v)) : v;
+  y_hi_ = any_y_ ? std::max(y_hi_, static_cast<double>(v)) : v;
+  any_y_ = true;
+}
+
+void Chart::add_inputs(std::size_t series, const float *values) {
+  for (std::size_t row = 0; row < rows_; ++row) {
+    const float v = values[row];
+    if (!std::isfinite(v)) continue;
+    Bin &b = bins_[series][bin(row)];
+    b.in_lo = b.any_input ? std::min(b.in_lo, v) : v;
+    b.in_hi = b.any_input ? std::max(b.in_hi, v) : v;
+    b.any_input = true;
+    cover(v);
+  }
+}
+
+void Chart::add_results(std::size_t series, const float *results, const std::vector<bool> &missing) {
+  std::size_t j = 0;
+  for (std::size_t row = 0; row < rows_; ++row) {
+    if (!missing.empty() && missing[row]) continue;
+    const float v = results[j++];
+    if (!std::isfinite(v)) continue;
+    Bin &b = bins_[series][bin(row)];
+    if (!b.any_result) b.first = b.lo = b.hi = v, b.lo_row = b.hi_row = row;
+    if (v < b.lo) b.lo = v, b.lo_row = row;
+    if (v > b.hi) b.hi = v, b.hi_row = row;
+    b.last = v;
+    b.any_result = true;
+    cover(v);
   }
 }
 
@@ -170,17 +193,19 @@ std::string Chart::svg(const std::string &title) const {
     const std::string input_colour = series_.size() == 1 ? "#888" : colour;
     // The input: a dot per row, or the range of each pixel column.
     if (exact_) {
-      for (const Bin &bin : bins_[s]) {
+      for (std::size_t b = 0; b < bins_[s].size(); ++b) {
+        const Bin &bin = bins_[s][b];
         if (!bin.any_input) continue;
-        out += "<circle cx=\"" + coordinate(px(bin.at)) + "\" cy=\"" + coordinate(py(bin.in_lo)) +
+        out += "<circle cx=\"" + coordinate(px(at_[b])) + "\" cy=\"" + coordinate(py(bin.in_lo)) +
                "\" r=\"2.5\" fill=\"" + input_colour + "\" fill-opacity=\"0.6\"/>\n";
       }
     } else {
       out += "<path stroke=\"" + input_colour + "\" stroke-opacity=\"0.6\" d=\"";
-      for (const Bin &bin : bins_[s]) {
+      for (std::size_t b = 0; b < bins_[s].size(); ++b) {
+        const Bin &bin = bins_[s][b];
         if (!bin.any_input) continue;
         const double top = py(bin.in_hi), low = std::max(py(bin.in_lo), top + 1);
-        out += "M" + coordinate(px(bin.at)) + " " + coordinate(top) + "V" + coordinate(low);
+        out += "M" + coordinate(px(at_[b])) + " " + coordinate(top) + "V" + coordinate(low);
       }
       out += "\"/>\n";
     }
@@ -192,15 +217,16 @@ std::string Chart::svg(const std::string &title) const {
       if (p != previous) out += p + " ";
       previous = std::move(p);
     };
-    for (const Bin &bin : bins_[s]) {
+    for (std::size_t b = 0; b < bins_[s].size(); ++b) {
+      const Bin &bin = bins_[s][b];
       if (!bin.any_result) continue;
-      point(bin.at, bin.first);
+      point(at_[b], bin.first);
       if (bin.lo_row <= bin.hi_row) {
-        point(bin.at, bin.lo), point(bin.at, bin.hi);
+        point(at_[b], bin.lo), point(at_[b], bin.hi);
       } else {
-        point(bin.at, bin.hi), point(bin.at, bin.lo);
+        point(at_[b], bin.hi), point(at_[b], bin.lo);
       }
-      point(bin.at, bin.last);
+      point(at_[b], bin.last);
     }
     out += "\"/>\n";
     // The legend.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,10 +28,13 @@ class Chart {
  public:
   static constexpr std::size_t kColumns = 670;  // the plot's width in pixels
 
-  Chart(std::size_t rows, XAxis x, std::vector<std::string> series, std::vector<std::string> result_labels);
-  // Row by row: x for a numeric axis, each series' input and result (NaN
-  // where there is none).
-  void add(std::size_t row, double x, const float *input, const float *result);
+  // x_offsets: for a numeric axis, each row's x minus x.first.
+  Chart(std::size_t rows, XAxis x, std::vector<std::string> series, std::vector<std::string> result_labels,
+        const std::vector<float> &x_offsets);
+  // A series' input, a value a row (NaN where there is none).
+  void add_inputs(std::size_t series, const float *values);
+  // Its results, a value for each row that missing (empty: none) does not mark.
+  void add_results(std::size_t series, const float *results, const std::vector<bool> &missing);
   // For a labels axis: whether the row's x text is shown, and the text.
   bool wants_label(std::size_t row) const { return labels_.count(row) != 0; }
   void label(std::size_t row, std::string_view text) { labels_[row] = text; }
@@ -38,18 +42,22 @@ class Chart {
 
  private:
   struct Bin {
-    double at = -1;  // position along the axis in [0, 1]; -1 while empty
     float in_lo = 0, in_hi = 0;
     bool any_input = false;
     float first = 0, last = 0, lo = 0, hi = 0;
     std::size_t lo_row = 0, hi_row = 0;
     bool any_result = false;
   };
+  std::size_t bin(std::size_t row) const { return exact_ ? row : bin_of_row_[row]; }
+  void cover(float v);
+
   std::size_t rows_;
   XAxis x_;
   std::vector<std::string> series_, result_labels_;
-  bool exact_;                    // one bin per row
-  std::vector<std::vector<Bin>> bins_;  // per series
+  bool exact_;                              // one bin per row
+  std::vector<std::uint16_t> bin_of_row_;   // otherwise each row's pixel column
+  std::vector<double> at_;                  // each bin's place along the axis, in [0, 1]
+  std::vector<std::vector<Bin>> bins_;      // per series
   double y_lo_ = 0, y_hi_ = 0;
   bool any_y_ = false;
   std::map<std::size_t, std::string> labels_;

@@ -46,37 +46,46 @@ void CsvReader::skip_line() {
   ++line_;
 }
 
+// The bytes that end a run of ordinary ones.
+bool special(char c) { return c == '\n' || c == '\r' || c == '"' || c == '\0'; }
+
 bool CsvReader::next(Record &record) {
   if (!started_) start();
   for (;;) {
     record.raw.clear();
     record.line = line_;
-    int c = get();
-    if (c == -1) return false;
-    if (c == '#') {
+    const int first = peek();
+    if (first == -1) return false;
+    if (first == '#') {
       skip_line();
       continue;
     }
     bool quoted = false;
     long quote_line = 0;
-    for (; c != -1; c = get()) {
+    for (;;) {
+      // A run of ordinary bytes at once, then the byte that ended it.
+      const char *p = buf_ + pos_, *q = p, *e = buf_ + end_;
+      while (q < e && !special(*q)) ++q;
+      record.raw.append(p, static_cast<std::size_t>(q - p));
+      pos_ = static_cast<std::size_t>(q - buf_);
+      const int c = get();
+      if (c == -1) break;
       if (c == '"') {
         quoted = !quoted;
         if (quoted) quote_line = line_;
-      } else if (c == '\n' || c == '\r') {
-        if (c == '\r') {
-          if (peek() == '\n') {  // CR LF is one line end
-            ++pos_;
-            if (quoted) record.raw += '\r';
-            c = '\n';
-          }
-        }
-        ++line_;
-        if (!quoted) break;
+        record.raw += '"';
       } else if (c == 0) {
         throw FormatError(line_, "a NUL byte: this is not a text file");
+      } else if (c == '\n' || c == '\r') {  // LF, CR, or CR LF as one line end
+        ++line_;
+        const bool pair = c == '\r' && peek() == '\n';
+        if (pair) ++pos_;
+        if (!quoted) break;
+        if (pair) record.raw += '\r';
+        record.raw += static_cast<char>(pair ? '\n' : c);
+      } else {  // an ordinary byte: the first of a new block
+        record.raw += static_cast<char>(c);
       }
-      record.raw += static_cast<char>(c);
     }
     if (quoted) throw FormatError(quote_line, "a quoted field is not closed");
     if (record.raw.find_first_not_of(" \t") != std::string::npos) return true;
@@ -113,13 +122,13 @@ void Fields::split(const Record &record, char separator) {
         throw FormatError(record.line, "text after the closing quote of field " + std::to_string(ends_.size() + 1));
       }
     } else {
-      for (; i < n && raw[i] != separator; ++i) {
-        if (raw[i] == '"') {
-          throw FormatError(record.line, "a quote inside unquoted field " + std::to_string(ends_.size() + 1) +
-                                             " (quote the whole field and double the quote)");
-        }
-        text_ += raw[i];
+      const std::size_t begin = i;
+      while (i < n && raw[i] != separator && raw[i] != '"') ++i;
+      if (i < n && raw[i] == '"') {
+        throw FormatError(record.line, "a quote inside unquoted field " + std::to_string(ends_.size() + 1) +
+                                           " (quote the whole field and double the quote)");
       }
+      text_.append(raw, begin, i - begin);
     }
     ends_.push_back(text_.size());
     if (i == n) return;

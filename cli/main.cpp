@@ -67,7 +67,7 @@ class Run {
   void first_reading();
   void smooth();
   void second_reading(Writer &out, Chart *chart);
-  std::optional<Chart> make_chart() const;
+  std::optional<Chart> make_chart();
 
   const Options &o_;
   InputFile input_;
@@ -81,6 +81,7 @@ class Run {
   std::optional<std::size_t> x_;
   bool x_numeric_ = true;
   double x_first_ = 0, x_last_ = 0;
+  std::vector<float> x_offsets_;  // each row's x minus the first, while numeric
 };
 
 bool Run::next(CsvReader &reader, Record &record) {
@@ -162,7 +163,7 @@ void Run::first_reading() {
     for (Column &c : columns_) {
       const std::string_view field = fields[c.index];
       const Number v = read_float(field);
-      const std::string where = at(record.line) + ": " + column_text(c.index) + ": ";
+      auto where = [&] { return at(record.line) + ": " + column_text(c.index) + ": "; };
       switch (v.kind) {
         case Number::Kind::value:
           c.values.push_back(static_cast<float>(v.value));
@@ -170,17 +171,17 @@ void Run::first_reading() {
           break;
         case Number::Kind::missing:
           if (!o_.omit_missing) {
-            throw Failure(where + (shown(field).empty() ? std::string("empty field")
+            throw Failure(where() + (shown(field).empty() ? std::string("empty field")
                                                         : "'" + shown(field) + "' is not a number") +
                           " (missing values must be filled or removed first, or left out with --na omit)");
           }
           c.values.push_back(std::numeric_limits<float>::quiet_NaN());
           break;
         case Number::Kind::invalid:
-          throw Failure(where + "'" + shown(field) + "' is not a number" +
+          throw Failure(where() + "'" + shown(field) + "' is not a number" +
                         (field.find(',') != std::string_view::npos ? " (numbers take '.' as the decimal point)" : ""));
         case Number::Kind::too_large:
-          throw Failure(where + shown(field) + " is outside the range of single precision");
+          throw Failure(where() + shown(field) + " is outside the range of single precision");
       }
       if (o_.omit_missing) c.missing.push_back(v.kind == Number::Kind::missing);
     }
@@ -189,9 +190,11 @@ void Run::first_reading() {
       const bool increasing = rows_ == 0 || (o_.x ? x.value >= x_last_ : x.value > x_last_);
       if (x.kind != Number::Kind::value || !std::isfinite(x.value) || !increasing) {
         x_numeric_ = false;
+        std::vector<float>().swap(x_offsets_);
       } else {
         if (rows_ == 0) x_first_ = x.value;
         x_last_ = x.value;
+        x_offsets_.push_back(static_cast<float>(x.value - x_first_));
       }
     }
     ++rows_;
@@ -234,7 +237,9 @@ void Run::smooth() {
   }
 }
 
-std::optional<Chart> Run::make_chart() const {
+// The chart gets the inputs before they are smoothed in place, and the rows'
+// places on the x axis, so that the second reading has nothing to add.
+std::optional<Chart> Run::make_chart() {
   if (!o_.svg) return std::nullopt;
   XAxis axis;
   if (x_) {
@@ -251,7 +256,10 @@ std::optional<Chart> Run::make_chart() const {
                      : o_.routine == "med3r"   ? "med3r, MAXIT = " + std::to_string(o_.maxit)
                                                : o_.routine);
   }
-  return Chart(rows_, axis, series, labels);
+  Chart chart(rows_, axis, series, labels, x_offsets_);
+  std::vector<float>().swap(x_offsets_);
+  for (std::size_t k = 0; k < columns_.size(); ++k) chart.add_inputs(k, columns_[k].values.data());
+  return chart;
 }
 
 void Run::second_reading(Writer &out, Chart *chart) {
@@ -283,7 +291,6 @@ void Run::second_reading(Writer &out, Chart *chart) {
   Fields fields;
   if (header_) next(reader, record);
   std::vector<std::size_t> taken(columns_.size(), 0);  // present values written so far
-  std::vector<float> inputs(columns_.size()), results(columns_.size());
   char buf[32];
   std::size_t r = 0;
   for (; next(reader, record); ++r) {
@@ -294,7 +301,6 @@ void Run::second_reading(Writer &out, Chart *chart) {
       out.put(separator_);
       const bool missing = o_.omit_missing && c.missing[r];
       const std::size_t j = taken[k];
-      results[k] = missing ? std::numeric_limits<float>::quiet_NaN() : c.values[j];
       if (!missing) out.put(write_float(c.values[j], buf));
       if (o_.routine == "split") {
         out.put(separator_);
@@ -304,19 +310,13 @@ void Run::second_reading(Writer &out, Chart *chart) {
     }
     out.put('\n');
     if (out.error() != 0) return;
-    if (chart != nullptr) {
+    if (chart != nullptr && x_ && chart->wants_label(r)) {
       try {
         fields.split(record, separator_);
       } catch (const FormatError &e) {
         throw Failure(at(e.line) + ": " + e.what());
       }
-      for (std::size_t k = 0; k < columns_.size(); ++k) {
-        const Number v = read_float(fields[columns_[k].index]);
-        inputs[k] = v.kind == Number::Kind::value ? static_cast<float>(v.value) : std::numeric_limits<float>::quiet_NaN();
-      }
-      const double x = x_ ? read_double(fields[*x_]).value : 0;
-      chart->add(r, x, inputs.data(), results.data());
-      if (x_ && chart->wants_label(r)) chart->label(r, shown(fields[*x_]));
+      chart->label(r, shown(fields[*x_]));
     }
   }
   if (r != rows_) throw Failure(input_.name() + " changed while it was read");
@@ -328,8 +328,11 @@ int Run::operator()() {
   if (o_.output) output = std::make_unique<OutputFile>(*o_.output);
   if (o_.svg) svg = std::make_unique<OutputFile>(*o_.svg);
   first_reading();
-  smooth();
   std::optional<Chart> chart = make_chart();
+  smooth();
+  if (chart) {
+    for (std::size_t k = 0; k < columns_.size(); ++k) chart->add_results(k, columns_[k].values.data(), columns_[k].missing);
+  }
   Writer out(output ? output->fd() : STDOUT_FILENO);
   second_reading(out, chart ? &*chart : nullptr);
   if (!out.flush()) {

@@ -265,11 +265,14 @@ std::size_t count(const std::string &text, const std::string &what) {
 // of any size gets finite coordinates.
 TEST(Chart, BoundedPointsSpikesAndConstantSeries) {
   const std::size_t rows = 1000000;
-  Chart chart(rows, XAxis{}, {"v"}, {"smooth"});
+  std::vector<float> in(rows), out(rows);
   for (std::size_t r = 0; r < rows; ++r) {
-    const float in = r == 654321 ? 1000.0f : static_cast<float>(r % 7), out = static_cast<float>(r % 5);
-    chart.add(r, 0, &in, &out);
+    in[r] = r == 654321 ? 1000.0f : static_cast<float>(r % 7);
+    out[r] = static_cast<float>(r % 5);
   }
+  Chart chart(rows, XAxis{}, {"v"}, {"smooth"}, {});
+  chart.add_inputs(0, in.data());
+  chart.add_results(0, out.data(), {});
   const std::string svg = chart.svg("v");
   EXPECT_LT(svg.size(), 100000u);
   const auto points = svg.substr(svg.find("points=\""));
@@ -279,8 +282,10 @@ TEST(Chart, BoundedPointsSpikesAndConstantSeries) {
   EXPECT_NE(svg.find(" 30.0V"), std::string::npos);        // and its column the top
 
   for (const float v : {0.0f, 9007199254740992.0f, -3.4028235e38f, 1e-45f}) {
-    Chart flat(3, XAxis{}, {"c"}, {"hann"});
-    for (std::size_t r = 0; r < 3; ++r) flat.add(r, 0, &v, &v);
+    const std::vector<float> same(3, v);
+    Chart flat(3, XAxis{}, {"c"}, {"hann"}, {});
+    flat.add_inputs(0, same.data());
+    flat.add_results(0, same.data(), {});
     const std::string s = flat.svg("c");
     EXPECT_EQ(s.find("nan"), std::string::npos) << v;
     EXPECT_EQ(s.find("inf"), std::string::npos) << v;
