@@ -272,7 +272,9 @@ class Numbers(unittest.TestCase):
 
 class CommandLine(unittest.TestCase):
     def test_options(self):
-        self.assertEqual(run("--version").out, "varnex 1.1.0\n")
+        header = read(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(NILE))), "include", "varnex.h"))
+        version = re.search(r'#define VARNEX_VERSION "([^"]+)"', header).group(1)
+        self.assertEqual(run("--version").out, f"varnex {version}\n")
         self.assertIn("usage: varnex smooth|med3r|hann|split", run("--help").out)
         self.assertEqual(run("smooth", "--niter=3", NILE).out, run("smooth", "--niter", "3", NILE).out)
         self.assertEqual(run("smooth", "--", NILE).returncode, 0)
