@@ -36,6 +36,19 @@ std::string tick_text(double v, double step) {
   return buf;
 }
 
+// Multiples of step from k_first·step up to last, at most 41 of them, each
+// above the one before (at magnitudes where adding one to k changes
+// nothing, that ends the list).
+std::vector<double> ticks(double k_first, double last, double step) {
+  std::vector<double> t;
+  for (int i = 0; i <= 40; ++i) {
+    const double v = (k_first + i) * step;
+    if (v > last || (!t.empty() && !(v > t.back()))) break;
+    t.push_back(v);
+  }
+  return t;
+}
+
 std::string escaped(std::string_view s) {
   std::string e;
   for (const char c : s) {
@@ -155,11 +168,11 @@ std::string Chart::svg(const std::string &title) const {
          "\" y2=\"" + bottom + "\" stroke=\"black\"/>\n";
   out += "<line x1=\"" + coordinate(kLeft) + "\" y1=\"" + coordinate(kTop) + "\" x2=\"" + coordinate(kLeft) +
          "\" y2=\"" + bottom + "\" stroke=\"black\"/>\n";
-  for (double k = k_lo; k <= k_hi && k - k_lo <= 40; ++k) {
-    const std::string y = coordinate(py(k * step));
+  for (const double v : ticks(k_lo, hi, step)) {
+    const std::string y = coordinate(py(v));
     out += "<line x1=\"" + coordinate(kLeft) + "\" y1=\"" + y + "\" x2=\"" + coordinate(kLeft + kPlotWidth) +
            "\" y2=\"" + y + "\" stroke=\"#ddd\"/><text x=\"" + coordinate(kLeft - 6) + "\" y=\"" +
-           coordinate(py(k * step) + 4) + "\" text-anchor=\"end\">" + tick_text(k * step, step) + "</text>\n";
+           coordinate(py(v) + 4) + "\" text-anchor=\"end\">" + tick_text(v, step) + "</text>\n";
   }
   auto x_tick = [&](double at, const std::string &text) {
     out += "<text x=\"" + coordinate(px(at)) + "\" y=\"" + coordinate(kTop + kPlotHeight + 18) +
@@ -172,11 +185,13 @@ std::string Chart::svg(const std::string &title) const {
   } else if (rows_ > 0) {
     const double first = x_.kind == XAxis::Kind::numeric ? x_.first : 1;
     const double last = x_.kind == XAxis::Kind::numeric ? x_.last : static_cast<double>(rows_);
-    if (last > first) {
-      const double xs = nice_step(last - first);
-      for (double k = std::ceil(first / xs); k * xs <= last && k - std::ceil(first / xs) <= 40; ++k) {
-        x_tick((k * xs - first) / (last - first), tick_text(k * xs, xs));
-      }
+    const double xs = last > first ? nice_step(last - first) : 1;
+    const std::vector<double> at = last > first ? ticks(std::ceil(first / xs), last, xs) : std::vector<double>{};
+    if (at.size() >= 2) {
+      for (const double v : at) x_tick((v - first) / (last - first), tick_text(v, xs));
+    } else if (last > first) {  // too close together for round values: the two ends
+      x_tick(0, tick_text(first, xs));
+      x_tick(1, tick_text(last, xs));
     } else {
       x_tick(0.5, tick_text(first, 1));
     }

@@ -167,6 +167,9 @@ class Reading(unittest.TestCase):
         self.assertEqual((r.returncode, r.out, r.err), (1, "", f"varnex: cannot read {WORK}: Is a directory\n"))
         r = run("smooth", path("nosuch.csv"))
         self.assertEqual((r.returncode, r.err), (1, f"varnex: cannot read {path('nosuch.csv')}: No such file or directory\n"))
+        # A file that opens but fails to read.
+        r = run("smooth", "/proc/self/mem")
+        self.assertEqual((r.returncode, r.out, r.err), (1, "", "varnex: cannot read /proc/self/mem: Input/output error\n"))
         r = subprocess.run([TOOL, "smooth"], stdin=subprocess.DEVNULL, capture_output=True, text=True,
                            preexec_fn=lambda: os.close(0))
         self.assertEqual((r.returncode, r.stdout, r.stderr),
@@ -406,8 +409,11 @@ class Charts(unittest.TestCase):
         # The row number where the first column is not increasing, or is the series.
         self.assertEqual(run("smooth", "--svg", svg, "--column", "1", NILE).returncode, 0)
         self.assertIn(">row<", read(svg))
-        self.assertEqual(run("hann", "--svg", svg, stdin="d,v\n2020-01-03,1\n2020-01-04,2\n").returncode, 0)
-        self.assertIn(">row<", read(svg))
+        for data in ("d,v\n2020-01-03,1\n2020-01-04,2\n", "t,v\n3,1\n1,2\n2,3\n", "t,v\n1,1\n1,2\n2,3\n"):
+            self.assertEqual(run("hann", "--svg", svg, stdin=data).returncode, 0)
+            self.assertIn(">row<", read(svg), data)
+        self.assertEqual(run("hann", "--svg", svg, "--x", "t", stdin="t,v\n1,1\n1,2\n2,3\n").returncode, 0)
+        self.assertIn(">t<", read(svg))
         # Text on the x axis when asked for.
         self.assertEqual(run("hann", "--svg", svg, "--x", "d", stdin="d,v\n2020-01-03,1\n2020-01-04,2\n").returncode, 0)
         self.assertIn(">2020-01-03<", read(svg))

@@ -281,6 +281,26 @@ TEST(Chart, BoundedPointsSpikesAndConstantSeries) {
   EXPECT_NE(svg.find(">1000</text>"), std::string::npos);  // the axis reaches the spike
   EXPECT_NE(svg.find(" 30.0V"), std::string::npos);        // and its column the top
 
+  // Two rows a pixel column, the higher result first: the line keeps that order.
+  const std::size_t pairs = Chart::kColumns;
+  std::vector<float> down(2 * pairs);
+  for (std::size_t r = 0; r < down.size(); ++r) down[r] = r % 2 == 0 ? 10.0f : 0.0f;
+  Chart zigzag(down.size(), XAxis{}, {"v"}, {"hann"}, {});
+  zigzag.add_inputs(0, down.data());
+  zigzag.add_results(0, down.data(), {});
+  const std::string z = zigzag.svg("v");
+  const auto line = z.substr(z.find("points=\"") + 8);
+  EXPECT_EQ(count(line.substr(0, line.find("\"/>")), ","), 2 * pairs);
+
+  // x values so close to each other for their size that no round step lies between.
+  std::vector<float> offsets(1000);
+  for (std::size_t r = 0; r < offsets.size(); ++r) offsets[r] = static_cast<float>(r) * 16;
+  XAxis tight{XAxis::Kind::numeric, "t", 1e20, 1e20 + 15984};
+  Chart far(offsets.size(), tight, {"v"}, {"hann"}, offsets);
+  far.add_inputs(0, offsets.data());
+  far.add_results(0, offsets.data(), {});
+  EXPECT_NE(far.svg("v").find(">t<"), std::string::npos);
+
   for (const float v : {0.0f, 9007199254740992.0f, -3.4028235e38f, 1e-45f}) {
     const std::vector<float> same(3, v);
     Chart flat(3, XAxis{}, {"c"}, {"hann"}, {});
