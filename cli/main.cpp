@@ -43,9 +43,9 @@ struct Column {
   std::vector<int> marks;     // split's
 };
 
+// A field as messages and labels show it: trimmed, and cut short.
 std::string shown(std::string_view field) {
-  while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
-  while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+  field = trimmed(field);
   if (field.size() > 40) return std::string(field.substr(0, 37)) + "...";
   return std::string(field);
 }

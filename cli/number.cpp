@@ -7,12 +7,6 @@
 namespace varnex_cli {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // For a decimal that from_chars found out of range: whether it is too large
@@ -57,7 +51,7 @@ bool beyond_the_largest(std::string_view s) {
 
 template <class T>
 Number read(std::string_view field) {
-  std::string_view s = trim(field);
+  std::string_view s = trimmed(field);
   if (s.empty() || s == "NA") return {Number::Kind::missing};
   // One plus sign, as people write it; from_chars takes only a minus.
   if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
@@ -73,6 +67,12 @@ Number read(std::string_view field) {
 }
 
 }  // namespace
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
 
 Number read_float(std::string_view field) { return read<float>(field); }
 Number read_double(std::string_view field) { return read<double>(field); }

@@ -24,6 +24,9 @@ Number read_float(std::string_view field);
 // The same for the chart's x axis, in double precision.
 Number read_double(std::string_view field);
 
+// The field without the spaces and tabs around it.
+std::string_view trimmed(std::string_view field);
+
 // The shortest text that read_float gives back as v (nan for any NaN, inf and
 // -inf). buf needs 32 bytes; the result points into it.
 std::string_view write_float(float v, char *buf);
