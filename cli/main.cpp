@@ -106,7 +106,7 @@ std::size_t Run::resolve(const std::string &spec) const {
   }
   if (!header_) throw Failure(where + "no column named '" + spec + "': the input has no header");
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (shown(names_[i]) == spec) return i;
+    if (names_[i] == spec) return i;
   }
   throw Failure(where + "no column named '" + spec + "' in the header");
 }
@@ -130,7 +130,7 @@ void Run::first_reading() {
     for (std::size_t i = 0; i < width; ++i) header_ = header_ || read_float(fields[i]).kind == Number::Kind::invalid;
   }
   for (std::size_t i = 0; i < width; ++i) {
-    names_.push_back(header_ ? std::string(fields[i]) : width == 1 ? "x" : "x" + std::to_string(i + 1));
+    names_.push_back(header_ ? std::string(trimmed(fields[i])) : width == 1 ? "x" : "x" + std::to_string(i + 1));
   }
   std::vector<std::string> specs = o_.columns;
   if (specs.empty()) specs.push_back(std::to_string(width));
@@ -139,7 +139,7 @@ void Run::first_reading() {
     for (const Column &c : columns_) {
       if (c.index == index) throw UsageError(column_text(index) + " is given twice");
     }
-    columns_.push_back({index, header_ ? shown(names_[index]) : names_[index], {}, {}, 0, {}});
+    columns_.push_back({index, names_[index], {}, {}, 0, {}});
   }
   if (o_.x) {
     x_ = resolve(*o_.x);

@@ -107,6 +107,8 @@ class Reading(unittest.TestCase):
             (b"a,b\n0,8\n4,0\n0,8\n", ["hann", "--column", "b", "--column", "1"], 0,
              "a,b,b_hann,a_hann\n0,8,8,0\n4,0,4,2\n0,8,8,0\n"),
             (b"5,0\n6,4\n7,0\n", ["hann", "--column", "2"], 0, "x1,x2,x2_hann\n5,0,0\n6,4,2\n7,0,0\n"),
+            (("t, " + "n" * 60 + " \n1,0\n").encode(), ["hann", "--column", "n" * 60], 0,
+             "t, " + "n" * 60 + " ," + "n" * 60 + "_hann\n1,0,0\n"),
             # numbers: as written where unchanged, the nearest float, the shortest text
             (b"v\n0.2286\n0.2286\n", ["hann"], 0, "v,v_hann\n0.2286,0.2286\n0.2286,0.2286\n"),
             (b"v\n1.00000005960464477550\n", ["hann"], 0, "v,v_hann\n1.00000005960464477550,1.0000001\n"),
