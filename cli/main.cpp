@@ -63,7 +63,7 @@ class Run {
     return header_ ? "column '" + names_[index] + "'" : "column " + std::to_string(index + 1);
   }
   bool next(CsvReader &reader, Record &record);
-  std::size_t resolve(const std::string &spec) const;
+  std::size_t resolve(const std::string &column) const;
   void first_reading();
   void smooth();
   void second_reading(Writer &out, Chart *chart);
@@ -94,21 +94,21 @@ bool Run::next(CsvReader &reader, Record &record) {
   }
 }
 
-std::size_t Run::resolve(const std::string &spec) const {
+std::size_t Run::resolve(const std::string &column) const {
   const std::string where = any_ ? at(first_.line) + ": " : input_.name() + ": ";
-  if (whole_number(spec)) {
-    const unsigned long long k = std::strtoull(spec.c_str(), nullptr, 10);
+  if (whole_number(column)) {
+    const unsigned long long k = std::strtoull(column.c_str(), nullptr, 10);
     if (k < 1 || k > names_.size()) {
-      throw Failure(where + "there is no column " + spec + " (the " + (header_ ? "header" : "first row") +
+      throw Failure(where + "there is no column " + column + " (the " + (header_ ? "header" : "first row") +
                     " has " + std::to_string(names_.size()) + ")");
     }
     return static_cast<std::size_t>(k - 1);
   }
-  if (!header_) throw Failure(where + "no column named '" + spec + "': the input has no header");
+  if (!header_) throw Failure(where + "no column named '" + column + "': the input has no header");
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (names_[i] == spec) return i;
+    if (names_[i] == column) return i;
   }
-  throw Failure(where + "no column named '" + spec + "' in the header");
+  throw Failure(where + "no column named '" + column + "' in the header");
 }
 
 void Run::first_reading() {
@@ -132,10 +132,10 @@ void Run::first_reading() {
   for (std::size_t i = 0; i < width; ++i) {
     names_.push_back(header_ ? std::string(trimmed(fields[i])) : width == 1 ? "x" : "x" + std::to_string(i + 1));
   }
-  std::vector<std::string> specs = o_.columns;
-  if (specs.empty()) specs.push_back(std::to_string(width));
-  for (const std::string &spec : specs) {
-    const std::size_t index = resolve(spec);
+  std::vector<std::string> wanted = o_.columns;
+  if (wanted.empty()) wanted.push_back(std::to_string(width));
+  for (const std::string &column : wanted) {
+    const std::size_t index = resolve(column);
     for (const Column &c : columns_) {
       if (c.index == index) throw UsageError(column_text(index) + " is given twice");
     }
