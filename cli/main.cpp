@@ -6,13 +6,12 @@
 // second copies the rows through beside the results.
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdint>
+#include <csignal>
 #include <cstdio>
-#include <exception>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>

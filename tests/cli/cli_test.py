@@ -180,8 +180,7 @@ class Reading(unittest.TestCase):
     def test_a_stream_is_read_twice_through_its_copy(self):
         # A pipe cannot be read again: the tool keeps its own copy.
         data = "".join(f"{i},{(i * 7919) % 101}\n" for i in range(50000))
-        with open(path("stream.csv", data)) as f:
-            from_file = run("smooth", path("stream.csv")).out
+        from_file = run("smooth", path("stream.csv", data)).out
         piped = subprocess.run(f"cat {path('stream.csv')} | {TOOL} smooth", shell=True, capture_output=True, text=True)
         self.assertEqual(piped.returncode, 0, piped.stderr)
         self.assertEqual(piped.stdout, from_file)
