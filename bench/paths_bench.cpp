@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "band/own.hpp"
 #include "smoothing/routines.hpp"
 
 namespace {
@@ -63,6 +64,17 @@ void BM_path_memcpy(benchmark::State &state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kN));
 }
+
+// What every exported call pays to learn the widest path: the smoothing
+// family's choice of kernels and the band family's AVX2 test.
+void BM_dispatch_smoothing(benchmark::State &state) {
+  for (auto _ : state) benchmark::DoNotOptimize(&sm::widest_kernels());
+}
+void BM_dispatch_band(benchmark::State &state) {
+  for (auto _ : state) benchmark::DoNotOptimize(varnex::band::avx2_active());
+}
+BENCHMARK(BM_dispatch_smoothing);
+BENCHMARK(BM_dispatch_band);
 
 // Argument: 0 baseline (SSE2 on x86-64), 1 SSE4.1, 2 AVX2.
 BENCHMARK(BM_path_memcpy);

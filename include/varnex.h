@@ -12,10 +12,13 @@
  *
  * The library keeps no state, allocates nothing, prints nothing and never
  * touches the floating-point environment. Each call runs the widest
- * instruction-set path the processor has, chosen from glibc's record of the
- * processor's features (glibc 2.33 or later; the baseline otherwise). Any routine may run on several
- * threads at once as long as no two calls write the same array, or one writes
- * an array that another reads.
+ * instruction-set path that the processor and the operating system allow,
+ * chosen inside the call from the processor's features as libgcc's start-up
+ * code (linked into the library) read them once when the library was
+ * loaded. The library needs no C library newer than glibc 2.17 to load, and
+ * on every glibc from 2.17 on it runs that widest path. Any routine may run
+ * on several threads at once as long as no two calls write the same array,
+ * or one writes an array that another reads.
  *
  * Types: INTEGER is int (32-bit), REAL is float (IEEE binary32), DOUBLE
  * PRECISION is double (IEEE binary64).

@@ -36,9 +36,7 @@ Isa widest_isa() noexcept;
 
 const Kernels &kernels_for(Isa isa) noexcept;
 
-// The kernels every call runs: the widest path, whatever N, where the C
-// library tells the processor's features at the cost of a few loads (glibc
-// 2.33 and later); the baseline where only cpuid could tell.
+// The kernels every call runs: the widest path, whatever N.
 const Kernels &widest_kernels() noexcept;
 
 }  // namespace varnex::smoothing

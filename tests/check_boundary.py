@@ -10,11 +10,10 @@ import sys
 EXPORTS = {"amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbfa_", "dgbsl_",
            "daxpy_", "ddot_", "dscal_", "idamax_"}
 # What a shared object built by this toolchain may import from the C library:
-# the memory copies, the toolchain's weak symbols, and on x86 glibc's reading
-# of the processor's features (2.33 and later), which the instruction-set
-# choice inside each call uses.
+# the memory copies and the toolchain's weak symbols. (The processor's
+# features come from libgcc's record, linked in.)
 ALLOWED_IMPORTS = {"memcpy", "memmove", "memset", "__cxa_finalize", "_ITM_registerTMCloneTable",
-                   "_ITM_deregisterTMCloneTable", "__gmon_start__", "__x86_get_cpuid_feature_leaf"}
+                   "_ITM_deregisterTMCloneTable", "__gmon_start__"}
 
 
 def run(*cmd):

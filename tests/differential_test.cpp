@@ -1,5 +1,6 @@
 // The fast smoothing core against the plain reference, on every instruction
-// set this processor has: identical bits in X, W, IFLAG and D.
+// set this processor has: identical bits in X, W, IFLAG and D. (Which set a
+// call picks: dispatch_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,7 +3,7 @@
 # (python3 -m build --wheel --no-isolation), installed into a fresh virtual
 # environment (with the system's NumPy), imported from outside the tree with
 # no VARNEX_LIBRARY or LD_LIBRARY_PATH, and compared bit for bit with
-# smooth_ from C on the Nile data.
+# smooth_ from C on the Nile data; its library needs no glibc newer than 2.17.
 #
 # usage: wheel_test.sh PYTHON SOURCE_DIR WORK_DIR NILE_BITS_PROGRAM
 set -euo pipefail
@@ -17,6 +17,8 @@ wheel=$(ls "$work"/dist/varnex-*.whl)
 echo "built $(basename "$wheel")"
 "$python" -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/python" -m pip install --quiet --no-index --no-deps "$wheel"
+# The wheel's shared object loads on glibc 2.17 and later.
+"$python" "$src/tests/glibc_floor.py" readelf --at-most 2.17 "$(find "$work/venv" -name 'libvarnex.so.1' -print -quit)"
 "$nile_bits" "$src/data/nile.csv" > "$work/nile_c.txt"
 cd "$work"
 env -u VARNEX_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH "$work/venv/bin/python" "$src/tests/python/wheel_check.py" \

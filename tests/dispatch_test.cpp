@@ -1,0 +1,56 @@
+// The instruction set each call runs is the widest that the processor and
+// the operating system allow: the library's answer against one read here
+// straight from cpuid and XCR0. Comparing results cannot see this (every
+// path gives the same bits); a narrower choice only costs speed, a wider
+// one an illegal instruction.
+#include <gtest/gtest.h>
+
+#include "band/own.hpp"
+#include "smoothing/kernels.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace sm = varnex::smoothing;
+
+namespace {
+
+struct Features {
+  bool sse41 = false, avx2 = false;
+};
+
+Features read_processor() {
+  Features f;
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return f;
+  f.sse41 = (ecx & bit_SSE4_1) != 0;
+  bool ymm_saved = false;
+  if ((ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0) {
+    unsigned int lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    ymm_saved = (lo & 0x6U) == 0x6U;
+  }
+  f.avx2 = ymm_saved && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2) != 0;
+#endif
+  return f;
+}
+
+TEST(Dispatch, SmoothingRunsTheWidestAllowedKernels) {
+  const Features f = read_processor();
+  const sm::Isa want = f.avx2 ? sm::Isa::kAvx2 : f.sse41 ? sm::Isa::kSse41 : sm::Isa::kBaseline;
+  EXPECT_EQ(static_cast<int>(sm::widest_isa()), static_cast<int>(want));
+  EXPECT_EQ(&sm::widest_kernels(), &sm::kernels_for(want));
+  EXPECT_EQ(static_cast<int>(sm::widest_kernels().isa), static_cast<int>(want));
+}
+
+TEST(Dispatch, BandRunsAvx2ExactlyWhereAllowed) {
+#if defined(__x86_64__)
+  EXPECT_EQ(varnex::band::avx2_active(), read_processor().avx2);
+#else
+  EXPECT_FALSE(varnex::band::avx2_active());
+#endif
+}
+
+}  // namespace
