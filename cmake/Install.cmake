@@ -23,13 +23,21 @@ install(FILES include/varnex.h include/varnex.hpp include/varnex.f90 DESTINATION
   COMPONENT dev)
 install(EXPORT varnexTargets NAMESPACE varnex:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/varnex COMPONENT dev)
 configure_package_config_file(cmake/varnexConfig.cmake.in ${PROJECT_BINARY_DIR}/varnexConfig.cmake
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/varnex)
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/varnex PATH_VARS CMAKE_INSTALL_INCLUDEDIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/varnexConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/varnexConfig.cmake ${PROJECT_BINARY_DIR}/varnexConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/varnex COMPONENT dev)
-# The prefix relative to the .pc file itself, so that an installed tree can move.
-file(RELATIVE_PATH VARNEX_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
-configure_file(cmake/varnex.pc.in ${PROJECT_BINARY_DIR}/varnex.pc @ONLY)
+# The pkg-config file names the prefix the tree is installed to, as given at
+# install time (cmake --install --prefix included), normalised.
+install(CODE "
+  set(VARNEX_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/varnex.pc.in]])
+  set(VARNEX_PC_OUTPUT [[${PROJECT_BINARY_DIR}/varnex.pc]])
+  set(VARNEX_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
+  set(VARNEX_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
+  set(PROJECT_DESCRIPTION [[${PROJECT_DESCRIPTION}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+  include([[${PROJECT_SOURCE_DIR}/cmake/WritePkgConfig.cmake]])
+" COMPONENT dev)
 install(FILES ${PROJECT_BINARY_DIR}/varnex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 install(FILES python/varnex/__init__.py python/varnex/py.typed ${PROJECT_BINARY_DIR}/python/_version.py
   DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)

@@ -1,14 +1,22 @@
-! Fortran interfaces of libvarnex's eleven routines, for `use varnex`:
-! with them the compiler checks every call's argument kinds, so that a REAL
-! where an INTEGER belongs (or an INTEGER literal for a REAL) is a compile
-! error, not a hang or a garbage result. Compile this file once alongside
-! the program (gfortran -c varnex.f90 writes varnex.mod) and link with
-! -lvarnex. The contracts are in varnex.h.
+! Fortran interfaces of libvarnex's eleven routines: with them the compiler
+! checks every call's argument kinds, so that a REAL where an INTEGER belongs
+! (or an INTEGER literal for a REAL) is a compile error, not a hang or a
+! garbage result. The contracts are in varnex.h.
+!
+! Two modules, so that `use varnex` can sit beside another BLAS interface
+! module in the same program:
+!   varnex       the smoothing routines and the band pair
+!   varnex_blas  daxpy, ddot, dscal and idamax, the reference BLAS routines
+!                the library carries
+! With CMake: find_package(varnex REQUIRED COMPONENTS fortran) after
+! enabling Fortran, and link varnex::fortran (it compiles this file with the
+! project's own compiler). By hand: gfortran -c varnex.f90 (writes varnex.mod
+! and varnex_blas.mod) alongside the program, and link with -lvarnex.
 module varnex
   use, intrinsic :: iso_c_binding, only: c_int, c_float, c_double
   implicit none
   private
-  public :: amed3, med3r, split, hann, smooth, dgbfa, dgbsl, daxpy, ddot, dscal, idamax
+  public :: amed3, med3r, split, hann, smooth, dgbfa, dgbsl
 
   interface
     ! The median of X1, X2, X3 (0x7FC00000 for any NaN).
@@ -67,8 +75,16 @@ module varnex
       integer(c_int), intent(in) :: ipvt(*)
       real(c_double), intent(inout) :: b(*)
     end subroutine dgbsl
+  end interface
+end module varnex
 
-    ! The reference BLAS routines the library carries.
+module varnex_blas
+  use, intrinsic :: iso_c_binding, only: c_int, c_double
+  implicit none
+  private
+  public :: daxpy, ddot, dscal, idamax
+
+  interface
     subroutine daxpy(n, da, dx, incx, dy, incy) bind(c, name="daxpy_")
       import :: c_int, c_double
       integer(c_int), intent(in) :: n, incx, incy
@@ -95,4 +111,4 @@ module varnex
       real(c_double), intent(in) :: dx(*)
     end function idamax
   end interface
-end module varnex
+end module varnex_blas

@@ -2,21 +2,29 @@
 //
 // Everything here runs in the caller's code: the wrappers own the work
 // arrays (std::vector, allocated here, never in the library), check sizes and
-// throw std::invalid_argument with a message naming the routine. Results are
-// the library's own, bit for bit.
+// throw std::invalid_argument or std::length_error with a message naming the
+// routine; a zero pivot met by a solve throws varnex::singular_matrix.
+// Results are the library's own, bit for bit. Needs C++20 (std::span).
 //
 //   std::vector<float> x = {4, 1, 3, 8, 2, 2, 9, 5};
-//   varnex::smooth(x, 2);                    // in place
+//   varnex::smooth(x, 2);                             // in place
+//   std::vector<float> y = varnex::smooth_copy(x, 2);  // x left as it is
 //
 //   varnex::BandMatrix a(4, 1, 1);           // N = 4, ML = MU = 1
 //   a(0, 0) = 1; a(0, 1) = 2; ...            // a(i, j), 0-based
 //   auto lu = a.factor();
 //   if (lu.zero_pivot() == 0) x = lu.solve(b);
+//   lu.solve_in_place(b, varnex::Transpose::yes);   // A' x = b, in b
 #ifndef VARNEX_HPP
 #define VARNEX_HPP
 
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error "varnex.hpp needs C++20 or later (std::span): compile with -std=c++20, or include varnex.h for the C routines"
+#else
+
 #include <climits>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <stdexcept>
@@ -30,14 +38,10 @@ namespace varnex {
 
 namespace detail {
 
-inline int checked_length(std::size_t n, const char *routine, std::size_t minimum) {
+inline int checked_length(std::size_t n, const char *routine) {
   if (n > static_cast<std::size_t>(INT_MAX)) {
-    throw std::invalid_argument(std::string(routine) + ": " + std::to_string(n) +
-                                " values is more than the library's INTEGER can count (2147483647)");
-  }
-  if (n < minimum) {
-    throw std::invalid_argument(std::string(routine) + ": needs at least " + std::to_string(minimum) +
-                                " values, got " + std::to_string(n));
+    throw std::length_error(std::string(routine) + ": " + std::to_string(n) +
+                            " values is more than the library's INTEGER can count (2147483647)");
   }
   return static_cast<int>(n);
 }
@@ -47,6 +51,15 @@ inline void check_size(std::size_t got, std::size_t want, const char *routine, c
     throw std::invalid_argument(std::string(routine) + ": " + what + " has " + std::to_string(got) +
                                 " elements, the series needs " + std::to_string(want));
   }
+}
+
+// A series for the copying forms: float values as they are, double values
+// rounded to float (in the caller's rounding mode), as the other faces do.
+inline std::vector<float> series_of(std::span<const float> x) { return {x.begin(), x.end()}; }
+inline std::vector<float> series_of(std::span<const double> x) {
+  std::vector<float> out(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) out[i] = static_cast<float>(x[i]);
+  return out;
 }
 
 }  // namespace detail
@@ -76,10 +89,15 @@ class Workspace {
   std::vector<int> iflag_;
 };
 
+// Each smoother comes in place (on a std::span<float>) and as a copy (from a
+// std::span<const float> or std::span<const double>, returning the result as
+// a new std::vector<float>). Any length; series of fewer than 3 values come
+// back unchanged, as from the C routines.
+
 // Running medians of three until the series settles (at most maxit passes),
-// then the end values. Needs at least 3 values.
+// then the end values.
 inline void med3r(std::span<float> x, int maxit, Workspace &ws) {
-  const int n = detail::checked_length(x.size(), "varnex::med3r", 3);
+  const int n = detail::checked_length(x.size(), "varnex::med3r");
   ws.reserve(x.size());
   ::med3r_(&n, x.data(), &maxit, ws.w());
 }
@@ -89,9 +107,9 @@ inline void med3r(std::span<float> x, int maxit = 10) {
 }
 
 // Splitting of two-point plateaus; optionally returns IFLAG and D, which
-// must then have exactly x.size() - 1 elements. Any length.
+// must then have exactly x.size() - 1 elements (none for an empty series).
 inline void split(std::span<float> x, std::span<int> iflag, std::span<float> d, Workspace &ws) {
-  const int n = detail::checked_length(x.size(), "varnex::split", 0);
+  const int n = detail::checked_length(x.size(), "varnex::split");
   const std::size_t steps = x.empty() ? 0 : x.size() - 1;
   detail::check_size(iflag.size(), steps, "varnex::split", "IFLAG");
   detail::check_size(d.size(), steps, "varnex::split", "D");
@@ -108,9 +126,9 @@ inline void split(std::span<float> x) {
   split(x, ws);
 }
 
-// One pass of hanning on the interior. Any length (fewer than 3: no change).
+// One pass of hanning on the interior.
 inline void hann(std::span<float> x, Workspace &ws) {
-  const int n = detail::checked_length(x.size(), "varnex::hann", 0);
+  const int n = detail::checked_length(x.size(), "varnex::hann");
   ws.reserve(x.size());
   ::hann_(&n, x.data(), ws.w());
 }
@@ -119,9 +137,9 @@ inline void hann(std::span<float> x) {
   hann(x, ws);
 }
 
-// The compound smoother, niter iterations. Needs at least 3 values.
+// The compound smoother, niter iterations.
 inline void smooth(std::span<float> x, int niter, Workspace &ws) {
-  const int n = detail::checked_length(x.size(), "varnex::smooth", 3);
+  const int n = detail::checked_length(x.size(), "varnex::smooth");
   ws.reserve(x.size());
   ::smooth_(&n, x.data(), &niter, ws.w(), ws.iflag(), ws.d());
 }
@@ -130,32 +148,158 @@ inline void smooth(std::span<float> x, int niter) {
   smooth(x, niter, ws);
 }
 
+// The copying forms, each for float and for double values.
+namespace detail {
+template <typename T, typename Smoother>
+std::vector<float> copy_and(std::span<const T> x, Workspace &ws, Smoother smoother) {
+  std::vector<float> out = series_of(x);
+  smoother(std::span<float>(out), ws);
+  return out;
+}
+}  // namespace detail
+
+[[nodiscard]] inline std::vector<float> med3r_copy(std::span<const float> x, int maxit, Workspace &ws) {
+  return detail::copy_and(x, ws, [maxit](std::span<float> y, Workspace &w) { med3r(y, maxit, w); });
+}
+[[nodiscard]] inline std::vector<float> med3r_copy(std::span<const double> x, int maxit, Workspace &ws) {
+  return detail::copy_and(x, ws, [maxit](std::span<float> y, Workspace &w) { med3r(y, maxit, w); });
+}
+[[nodiscard]] inline std::vector<float> med3r_copy(std::span<const float> x, int maxit = 10) {
+  Workspace ws(x.size());
+  return med3r_copy(x, maxit, ws);
+}
+[[nodiscard]] inline std::vector<float> med3r_copy(std::span<const double> x, int maxit = 10) {
+  Workspace ws(x.size());
+  return med3r_copy(x, maxit, ws);
+}
+
+[[nodiscard]] inline std::vector<float> split_copy(std::span<const float> x, Workspace &ws) {
+  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { split(y, w); });
+}
+[[nodiscard]] inline std::vector<float> split_copy(std::span<const double> x, Workspace &ws) {
+  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { split(y, w); });
+}
+[[nodiscard]] inline std::vector<float> split_copy(std::span<const float> x) {
+  Workspace ws(x.size());
+  return split_copy(x, ws);
+}
+[[nodiscard]] inline std::vector<float> split_copy(std::span<const double> x) {
+  Workspace ws(x.size());
+  return split_copy(x, ws);
+}
+
+[[nodiscard]] inline std::vector<float> hann_copy(std::span<const float> x, Workspace &ws) {
+  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { hann(y, w); });
+}
+[[nodiscard]] inline std::vector<float> hann_copy(std::span<const double> x, Workspace &ws) {
+  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { hann(y, w); });
+}
+[[nodiscard]] inline std::vector<float> hann_copy(std::span<const float> x) {
+  Workspace ws(x.size());
+  return hann_copy(x, ws);
+}
+[[nodiscard]] inline std::vector<float> hann_copy(std::span<const double> x) {
+  Workspace ws(x.size());
+  return hann_copy(x, ws);
+}
+
+[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const float> x, int niter, Workspace &ws) {
+  return detail::copy_and(x, ws, [niter](std::span<float> y, Workspace &w) { smooth(y, niter, w); });
+}
+[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const double> x, int niter, Workspace &ws) {
+  return detail::copy_and(x, ws, [niter](std::span<float> y, Workspace &w) { smooth(y, niter, w); });
+}
+[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const float> x, int niter) {
+  Workspace ws(x.size());
+  return smooth_copy(x, niter, ws);
+}
+[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const double> x, int niter) {
+  Workspace ws(x.size());
+  return smooth_copy(x, niter, ws);
+}
+
+// Which system a solve answers: A x = b (no) or A' x = b (yes).
+enum class Transpose { no, yes };
+
+// A solve met a zero diagonal element U(K, K) of the factors: the matrix is
+// singular (or singular to working precision) and the system has no unique
+// solution. pivot() is K, 1-based.
+class singular_matrix : public std::runtime_error {
+ public:
+  explicit singular_matrix(int pivot)
+      : std::runtime_error("varnex::BandLU::solve: U(" + std::to_string(pivot) + ", " + std::to_string(pivot) +
+                           ") is zero; the system has no unique solution"),
+        pivot_(pivot) {}
+  [[nodiscard]] int pivot() const noexcept { return pivot_; }
+
+ private:
+  int pivot_;
+};
+
 class BandMatrix;
 
-// The factors of a band matrix, ready for any number of solves.
+// The factors of a band matrix, ready for any number of solves. Every solve
+// throws singular_matrix when a pivot is zero, std::invalid_argument when the
+// right-hand side does not fit the order.
 class BandLU {
  public:
   // 0 when every pivot is nonzero; otherwise the 1-based index K of the last
-  // zero U(K, K), and solve() refuses.
+  // zero U(K, K), and every solve refuses.
   [[nodiscard]] int zero_pivot() const noexcept { return info_; }
   int order() const noexcept { return n_; }
 
-  // Solves A x = b, or A' x = b with transpose, in place.
-  void solve_in_place(std::span<double> b, bool transpose = false) const {
-    if (info_ != 0) {
-      throw std::invalid_argument("varnex::BandLU::solve: U(" + std::to_string(info_) + ", " +
-                                  std::to_string(info_) + ") is zero; the system has no unique solution");
-    }
+  // A x = b or A' x = b, x written over b.
+  void solve_in_place(std::span<double> b, Transpose t = Transpose::no) const {
+    check_solvable();
     if (b.size() != static_cast<std::size_t>(n_)) {
       throw std::invalid_argument("varnex::BandLU::solve: right-hand side has " + std::to_string(b.size()) +
                                   " elements, the matrix is of order " + std::to_string(n_));
     }
-    const int job = transpose ? 1 : 0;
-    ::dgbsl_(abd_.data(), &lda_, &n_, &ml_, &mu_, ipvt_.data(), b.data(), &job);
+    solve_column(b.data(), t);
   }
-  [[nodiscard]] std::vector<double> solve(std::vector<double> b, bool transpose = false) const {
-    solve_in_place(b, transpose);
-    return b;
+  // The same, x returned and b left as it is.
+  [[nodiscard]] std::vector<double> solve(std::span<const double> b, Transpose t = Transpose::no) const {
+    std::vector<double> x(b.begin(), b.end());
+    solve_in_place(x, t);
+    return x;
+  }
+  [[nodiscard]] std::vector<double> solve(std::initializer_list<double> b, Transpose t = Transpose::no) const {
+    return solve(std::span<const double>(b.begin(), b.size()), t);
+  }
+
+  // Several right-hand sides at once: the columns of an order x columns
+  // block held column-major (column c at block[c * order ...]), each solved
+  // in turn, X written over B.
+  void solve_block_in_place(std::span<double> block, std::size_t columns, Transpose t = Transpose::no) const {
+    check_solvable();
+    const auto order = static_cast<std::size_t>(n_);
+    if (block.size() / order != columns || block.size() % order != 0) {
+      throw std::invalid_argument("varnex::BandLU::solve_block: block has " + std::to_string(block.size()) +
+                                  " elements, " + std::to_string(columns) + " right-hand sides of order " +
+                                  std::to_string(n_) + " need " + std::to_string(columns) + " x " +
+                                  std::to_string(n_));
+    }
+    for (std::size_t c = 0; c < columns; ++c) solve_column(block.data() + c * order, t);
+  }
+  [[nodiscard]] std::vector<double> solve_block(std::span<const double> block, std::size_t columns,
+                                                Transpose t = Transpose::no) const {
+    std::vector<double> x(block.begin(), block.end());
+    solve_block_in_place(x, columns, t);
+    return x;
+  }
+
+  // The bool forms of earlier releases: true meant A' x = b.
+  [[deprecated("use varnex::Transpose::yes or ::no")]] void solve_in_place(std::span<double> b,
+                                                                          bool transpose) const {
+    solve_in_place(b, transpose ? Transpose::yes : Transpose::no);
+  }
+  [[deprecated("use varnex::Transpose::yes or ::no")]] [[nodiscard]] std::vector<double> solve(
+      std::span<const double> b, bool transpose) const {
+    return solve(b, transpose ? Transpose::yes : Transpose::no);
+  }
+  [[deprecated("use varnex::Transpose::yes or ::no")]] [[nodiscard]] std::vector<double> solve(
+      std::initializer_list<double> b, bool transpose) const {
+    return solve(b, transpose ? Transpose::yes : Transpose::no);
   }
 
  private:
@@ -163,6 +307,13 @@ class BandLU {
   BandLU(std::vector<double> abd, int n, int ml, int mu, int lda)
       : abd_(std::move(abd)), ipvt_(static_cast<std::size_t>(n)), n_(n), ml_(ml), mu_(mu), lda_(lda) {
     ::dgbfa_(abd_.data(), &lda_, &n_, &ml_, &mu_, ipvt_.data(), &info_);
+  }
+  void check_solvable() const {
+    if (info_ != 0) throw singular_matrix(info_);
+  }
+  void solve_column(double *b, Transpose t) const {
+    const int job = t == Transpose::yes ? 1 : 0;
+    ::dgbsl_(abd_.data(), &lda_, &n_, &ml_, &mu_, ipvt_.data(), b, &job);
   }
   std::vector<double> abd_;
   std::vector<int> ipvt_;
@@ -231,5 +382,7 @@ class BandMatrix {
 };
 
 }  // namespace varnex
+
+#endif  // C++20
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,81 @@ TEST(CppFace, ResultsAreTheCRoutines) {
   }
 }
 
+// Every smoother, in place and copying (from float and from double), against
+// the C routine on the same values, at the lengths where the routines
+// change behaviour; the copies leave their input alone.
+TEST(CppFace, EveryFormIsTheCRoutineAtEveryLength) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> uniform(-50, 50);
+  struct Form {
+    const char *name;
+    std::function<void(std::vector<float> &)> c_call;
+    std::function<void(std::span<float>)> in_place;
+    std::function<std::vector<float>(std::span<const float>)> copy_float;
+    std::function<std::vector<float>(std::span<const double>)> copy_double;
+  };
+  varnex::Workspace ws;
+  const std::vector<Form> forms = {
+      {"med3r", [](std::vector<float> &x) {
+         const int n = static_cast<int>(x.size()), maxit = 3;
+         std::vector<float> w(x.size());
+         med3r_(&n, x.data(), &maxit, w.data());
+       },
+       [](std::span<float> x) { varnex::med3r(x, 3); },
+       [](std::span<const float> x) { return varnex::med3r_copy(x, 3); },
+       [&ws](std::span<const double> x) { return varnex::med3r_copy(x, 3, ws); }},
+      {"split", [](std::vector<float> &x) {
+         const int n = static_cast<int>(x.size());
+         std::vector<float> y(x.size()), d(x.size());
+         std::vector<int> f(x.size());
+         split_(&n, x.data(), y.data(), f.data(), d.data());
+       },
+       [&ws](std::span<float> x) { varnex::split(x, ws); },
+       [](std::span<const float> x) { return varnex::split_copy(x); },
+       [](std::span<const double> x) { return varnex::split_copy(x); }},
+      {"hann", [](std::vector<float> &x) {
+         const int n = static_cast<int>(x.size());
+         std::vector<float> w(x.size());
+         hann_(&n, x.data(), w.data());
+       },
+       [](std::span<float> x) { varnex::hann(x); },
+       [&ws](std::span<const float> x) { return varnex::hann_copy(x, ws); },
+       [](std::span<const double> x) { return varnex::hann_copy(x); }},
+      {"smooth", [](std::vector<float> &x) {
+         const int n = static_cast<int>(x.size()), niter = 2;
+         std::vector<float> w(x.size()), d(x.size());
+         std::vector<int> f(x.size());
+         smooth_(&n, x.data(), &niter, w.data(), f.data(), d.data());
+       },
+       [](std::span<float> x) { varnex::smooth(x, 2); },
+       [](std::span<const float> x) { return varnex::smooth_copy(x, 2); },
+       [&ws](std::span<const double> x) { return varnex::smooth_copy(x, 2, ws); }},
+  };
+  for (std::size_t n : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 64u, 1000u}) {
+    std::vector<double> values(n);
+    for (auto &v : values) v = uniform(rng);  // most not floats: the copy rounds them
+    std::vector<float> series(n);
+    for (std::size_t i = 0; i < n; ++i) series[i] = static_cast<float>(values[i]);
+    for (const Form &form : forms) {
+      SCOPED_TRACE(std::string(form.name) + ", N = " + std::to_string(n));
+      std::vector<float> want = series;
+      form.c_call(want);
+      if (n < 3) {
+        EXPECT_TRUE(SameBits(want, series));  // short series come back as they were
+      }
+      std::vector<float> in_place = series;
+      form.in_place(in_place);
+      EXPECT_TRUE(SameBits(in_place, want));
+      const std::vector<float> input = series;
+      EXPECT_TRUE(SameBits(form.copy_float(input), want));
+      EXPECT_TRUE(SameBits(input, series));
+      const std::vector<double> input_double = values;
+      EXPECT_TRUE(SameBits(form.copy_double(input_double), want));
+      EXPECT_TRUE(SameBits(input_double, values));
+    }
+  }
+}
+
 TEST(CppFace, BandMatrixFactorsOnceAndSolvesMany) {
   // The 4 x 4 example: rows (1, 2, 0, 0), (4, 1, 1, 0), (0, 2, 3, 1), (0, 0, 1, 2).
   varnex::BandMatrix a(4, 1, 1);
@@ -64,13 +140,66 @@ TEST(CppFace, BandMatrixFactorsOnceAndSolvesMany) {
   const varnex::BandLU lu = a.factor();
   EXPECT_EQ(lu.zero_pivot(), 0);
   const auto x = lu.solve({1, 2, 3, 4});
-  const auto xt = lu.solve({1, 2, 3, 4}, true);
+  const auto xt = lu.solve({1, 2, 3, 4}, varnex::Transpose::yes);
   const double want[4] = {5.0 / 13, 4.0 / 13, 2.0 / 13, 25.0 / 13}, want_t[4] = {23.0 / 39, 4.0 / 39, 14.0 / 39, 71.0 / 39};
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_NEAR(x[i], want[i], 1e-15);
     EXPECT_NEAR(xt[i], want_t[i], 1e-15);
   }
   EXPECT_EQ(a(1, 0), 4.0);  // the matrix itself is untouched by factor()
+}
+
+// Every solve form gives dgbsl_'s bits on the same factors: in place, copying,
+// both systems, a block of several right-hand sides column by column, and
+// the bool form of earlier releases.
+TEST(CppFace, SolveFormsAreDgbsl) {
+  constexpr int kN = 9, kMl = 2, kMu = 1;
+  varnex::BandMatrix a(kN, kMl, kMu);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  for (int j = 0; j < kN; ++j)
+    for (int i = std::max(0, j - kMu); i <= std::min(kN - 1, j + kMl); ++i) a(i, j) = uniform(rng);
+  const varnex::BandLU lu = a.factor();
+  ASSERT_EQ(lu.zero_pivot(), 0);
+  std::vector<double> abd = a.storage();
+  std::vector<int> ipvt(kN);
+  int lda = a.leading_dimension(), n = kN, ml = kMl, mu = kMu, info = -1;
+  dgbfa_(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), &info);
+  ASSERT_EQ(info, 0);
+  const auto c_solve = [&](std::vector<double> b, int job) {
+    dgbsl_(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), b.data(), &job);
+    return b;
+  };
+  constexpr std::size_t kColumns = 3;
+  std::vector<double> block(kN * kColumns);
+  for (auto &v : block) v = uniform(rng);
+  const std::vector<double> b0(block.begin(), block.begin() + kN);
+  for (const auto t : {varnex::Transpose::no, varnex::Transpose::yes}) {
+    const int job = t == varnex::Transpose::yes ? 1 : 0;
+    SCOPED_TRACE("JOB " + std::to_string(job));
+    const std::vector<double> want = c_solve(b0, job);
+    EXPECT_TRUE(SameBits(lu.solve(b0, t), want));
+    std::vector<double> x = b0;
+    lu.solve_in_place(x, t);
+    EXPECT_TRUE(SameBits(x, want));
+    std::vector<double> want_block;
+    for (std::size_t c = 0; c < kColumns; ++c) {
+      const auto column = c_solve(std::vector<double>(block.begin() + static_cast<std::ptrdiff_t>(c * kN),
+                                                      block.begin() + static_cast<std::ptrdiff_t>((c + 1) * kN)),
+                                  job);
+      want_block.insert(want_block.end(), column.begin(), column.end());
+    }
+    EXPECT_TRUE(SameBits(lu.solve_block(block, kColumns, t), want_block));
+    std::vector<double> in_place = block;
+    lu.solve_block_in_place(in_place, kColumns, t);
+    EXPECT_TRUE(SameBits(in_place, want_block));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    EXPECT_TRUE(SameBits(lu.solve(b0, job == 1), want));
+#pragma GCC diagnostic pop
+  }
+  std::vector<double> none;
+  lu.solve_block_in_place(none, 0);  // no right-hand side: nothing to do
 }
 
 void expect_message(const std::function<void()> &call, const std::string &message) {
@@ -83,9 +212,6 @@ void expect_message(const std::function<void()> &call, const std::string &messag
 }
 
 TEST(CppFace, ErrorMessages) {
-  std::vector<float> two = {1, 2};
-  expect_message([&] { varnex::med3r(two); }, "varnex::med3r: needs at least 3 values, got 2");
-  expect_message([&] { varnex::smooth(two, 1); }, "varnex::smooth: needs at least 3 values, got 2");
   std::vector<float> four = {1, 2, 3, 4};
   std::vector<int> flags(2);
   std::vector<float> d(3);
@@ -116,12 +242,38 @@ TEST(CppFace, ErrorMessages) {
   a(2, 2) = 1;  // a(1, 1) stays zero: U(2, 2) = 0
   const auto lu = a.factor();
   EXPECT_EQ(lu.zero_pivot(), 2);
-  expect_message([&] { (void)lu.solve({1, 2, 3}); },
-                 "varnex::BandLU::solve: U(2, 2) is zero; the system has no unique solution");
+  // A zero pivot is not an argument error: singular_matrix, a runtime_error
+  // that names the pivot, from every solve form.
+  std::vector<double> b3 = {1, 2, 3};
+  const std::vector<std::function<void()>> solves = {
+      [&] { (void)lu.solve(b3); }, [&] { lu.solve_in_place(b3, varnex::Transpose::yes); },
+      [&] { (void)lu.solve_block(b3, 1); }, [&] { lu.solve_block_in_place(b3, 1); }};
+  for (const auto &solve : solves) {
+    try {
+      solve();
+      ADD_FAILURE() << "no exception for a zero pivot";
+    } catch (const std::invalid_argument &) {
+      ADD_FAILURE() << "a zero pivot reported as an argument error";
+    } catch (const varnex::singular_matrix &e) {
+      EXPECT_EQ(e.pivot(), 2);
+      EXPECT_EQ(std::string(e.what()), "varnex::BandLU::solve: U(2, 2) is zero; the system has no unique solution");
+      const std::runtime_error &base = e;
+      EXPECT_NE(base.what(), nullptr);
+    }
+  }
+  EXPECT_TRUE(SameBits(b3, std::vector<double>{1, 2, 3}));  // nothing written
   varnex::BandMatrix b(2, 0, 0);
   b(0, 0) = b(1, 1) = 2;
-  expect_message([&] { (void)b.factor().solve({1, 2, 3}); },
+  const auto lu2 = b.factor();
+  expect_message([&] { (void)lu2.solve({1, 2, 3}); },
                  "varnex::BandLU::solve: right-hand side has 3 elements, the matrix is of order 2");
+  std::vector<double> five(5);
+  expect_message([&] { lu2.solve_block_in_place(five, 2); },
+                 "varnex::BandLU::solve_block: block has 5 elements, 2 right-hand sides of order 2 need 2 x 2");
+  expect_message([&] { (void)lu2.solve_block(std::vector<double>(4), 3); },
+                 "varnex::BandLU::solve_block: block has 4 elements, 3 right-hand sides of order 2 need 3 x 2");
+  expect_message([&] { (void)lu2.solve_block(std::vector<double>(2), 0); },
+                 "varnex::BandLU::solve_block: block has 2 elements, 0 right-hand sides of order 2 need 0 x 2");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 ! varnex from Fortran with the interface module: every call is checked.
+! Built by examples/fortran/CMakeLists.txt (varnex::fortran), or by hand:
 !   gfortran -c $PREFIX/include/varnex.f90
 !   gfortran examples/fortran/example_module.f90 -o example_f90 -L$PREFIX/lib -lvarnex -Wl,-rpath,$PREFIX/lib
 program example_module
