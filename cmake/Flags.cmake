@@ -41,7 +41,14 @@ if(VARNEX_HAVE_ROUNDING_MATH)
   list(APPEND VARNEX_FP_FLAGS -frounding-math)
 endif()
 
-set(VARNEX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow -Wundef)
+# Warnings are errors in the project's own builds; a distribution's build
+# (debian/rules) turns that off, so that a newer compiler's new warning does
+# not fail it.
+option(VARNEX_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
+set(VARNEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wundef)
+if(VARNEX_WARNINGS_AS_ERRORS)
+  list(APPEND VARNEX_WARNINGS -Werror)
+endif()
 # The library's own sources also get every conversion made explicit: each
 # widening to double and each rounding to single is written where it happens.
 set(VARNEX_LIBRARY_WARNINGS ${VARNEX_WARNINGS} -Wconversion -Wsign-conversion -Wdouble-promotion

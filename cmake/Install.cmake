@@ -1,8 +1,7 @@
-# Installation in the usual GNUInstallDirs places, a CMake package
-# (find_package(varnex) -> varnex::varnex), a pkg-config file, the Python
-# module, and Debian packages through CPack: libvarnex1 (the shared library)
-# libvarnex-dev (headers, the unversioned link, CMake and pkg-config files,
-# the Python module) and varnex (the command-line tool).
+# Installation in the usual GNUInstallDirs places: the library, the headers,
+# a CMake package (find_package(varnex) -> varnex::varnex, varnex::fortran),
+# a pkg-config file, the Python module, the licences and the changelog.
+# The Debian packages are made from the same install by debian/ (debhelper).
 include(CMakePackageConfigHelpers)
 
 # The Python module goes where that prefix's python3 looks: Debian's python3
@@ -43,47 +42,5 @@ install(FILES python/varnex/__init__.py python/varnex/py.typed ${PROJECT_BINARY_
   DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)
 
 # The licences (varnex's own, and the notice of the reference BLAS code the
-# library carries) and the changelog; each Debian package has its copyright.
-include(cmake/DebianCopyright.cmake)
+# library carries) and the changelog.
 install(FILES LICENSE LICENSE.BLAS CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
-install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libvarnex1
-  COMPONENT runtime)
-install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libvarnex-dev
-  COMPONENT dev)
-if(VARNEX_BUILD_TOOLS)
-  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/varnex
-    COMPONENT tools)
-endif()
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_NAME varnex)
-set(CPACK_PACKAGE_VENDOR "varnex developers")
-set(CPACK_PACKAGE_CONTACT "varnex developers <varnex@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime dev)
-if(VARNEX_BUILD_TOOLS)
-  list(APPEND CPACK_COMPONENTS_ALL tools)
-endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvarnex1)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6 (>= 2.14)")
-# The shlibs control file: packages built against libvarnex.so.1 depend on
-# libvarnex1 of at least this version.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvarnex-dev)
-set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libvarnex1 (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME varnex)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libvarnex1 (= ${PROJECT_VERSION}), libc6 (>= 2.14), libstdc++6 (>= 12)")
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION "varnex command-line tool: smooths a series or a CSV column from the shell")
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "varnex shared library: exact resistant smoothing and band linear systems")
-set(CPACK_COMPONENT_DEV_DESCRIPTION "varnex development files: C and C++ headers, CMake and pkg-config files, Python module")
-include(CPack)

@@ -10,10 +10,11 @@ import sys
 EXPORTS = {"amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbfa_", "dgbsl_",
            "daxpy_", "ddot_", "dscal_", "idamax_"}
 # What a shared object built by this toolchain may import from the C library:
-# the memory copies and the toolchain's weak symbols. (The processor's
-# features come from libgcc's record, linked in.)
+# the memory copies, the toolchain's weak symbols, and the stack protector's
+# report (distribution builds harden). The processor's features come from
+# libgcc's record, linked in.
 ALLOWED_IMPORTS = {"memcpy", "memmove", "memset", "__cxa_finalize", "_ITM_registerTMCloneTable",
-                   "_ITM_deregisterTMCloneTable", "__gmon_start__"}
+                   "_ITM_deregisterTMCloneTable", "__gmon_start__", "__stack_chk_fail"}
 
 
 def run(*cmd):
