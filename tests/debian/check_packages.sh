@@ -8,12 +8,14 @@
 #
 # usage: check_packages.sh SOURCE_DIR WORK_DIR DIGEST_PROGRAM
 set -euo pipefail
-src=$(cd "$1" && pwd) work=$2 digest=$3
+src=$(cd "$1" && pwd) digest=$(realpath "$3")
+rm -rf "$2" && mkdir -p "$2"
+work=$(cd "$2" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 
 version=$(sed -n 's/^#define VARNEX_VERSION "\(.*\)"$/\1/p' "$src/include/varnex.h")
 tree=$work/varnex-$version
-rm -rf "$work" && mkdir -p "$tree"
+mkdir -p "$tree"
 tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$tree" -xf -
 # debian/copyright holds the licence texts of LICENSE and LICENSE.BLAS.
 python3 - "$src" <<'PY'
