@@ -4,6 +4,10 @@
 // with the embedded BLAS itself (band/blas_calls.hpp) and, on x86-64, with
 // the library's own loops (band/own_kernels.hpp), which give the same bits.
 // The arguments have been checked: N >= 1 and storage that holds the band.
+// Every index expression stays within int for every such shape, however
+// close ML, MU, LDA or N are to INT_MAX: M = ML + MU + 1 <= LDA, and M + 1
+// is formed only where ML >= 1 (then M <= LDA - ML); a row offset L - M or
+// a column count is taken before it meets another large term.
 #ifndef VARNEX_BAND_ALGORITHM_HPP
 #define VARNEX_BAND_ALGORITHM_HPP
 
@@ -24,9 +28,13 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
   int last_zero = 0;
   const int m = lower + upper + 1;  // <= LDA, so no overflow
 
-  // Fill-in slots of the first columns that stand for rows of A.
-  for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
-    for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+  // Fill-in slots of the first columns that stand for rows of A: columns
+  // MU + 2 .. min(N, M) - 1, none without sub-diagonals (and MU + 2 or
+  // M + 1 could pass INT_MAX only then).
+  if (lower > 0) {
+    for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
+      for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+    }
   }
   int jz = min_of(order, m) - 1;
   int ju = 0;
@@ -83,7 +91,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     const int last = recorded > 0 ? steps[recorded - 1].ju : 0;
     int j = panel_end + 1;
     // Four columns at a time where every step of the panel reaches them.
-    for (; j + 3 <= last && j + 3 <= steps[0].ju; j += 4) {
+    for (; j <= last - 3 && j <= steps[0].ju - 3; j += 4) {
       for (int q = 0; q < recorded; ++q) four_columns(steps[q], j);
     }
     for (; j <= last; ++j) {
@@ -97,18 +105,19 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
   for (int k = 1; k <= order - 1; ++k) {
     if (panels && k > panel_end) {
       apply_panel();
-      panel_end = k + kPanel - 1 <= order - 1 ? k + kPanel - 1 : 0;
+      panel_end = k <= order - kPanel ? k + kPanel - 1 : 0;
       panels = panel_end != 0;
     }
-    // Fill-in column that this step's interchanges may reach first.
-    ++jz;
-    if (jz <= order) {
+    // Fill-in column that this step's interchanges may reach first (JZ
+    // stops at N, where it would otherwise pass it by N - 1).
+    if (jz < order) {
+      ++jz;
       for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
     }
 
     const int lm = min_of(Lower > 0 ? Lower : lower, order - k);
-    const int l = K::template pivot<Lower + 1>(lm + 1, a.at(m, k)) + m - 1;
-    const int pivot_row = l + k - m;
+    const int l = K::template pivot<Lower + 1>(lm + 1, a.at(m, k)) + (m - 1);
+    const int pivot_row = (l - m) + k;
     ipvt[k - 1] = pivot_row;
     if (a(l, k) == 0.0) {  // +0 and -0; a NaN pivot goes on
       last_zero = k;
@@ -134,7 +143,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     if (panels) steps[recorded++] = step;
     int j = k + 1;
     if (K::kColumnsAtOnce == 4 && lm >= 8) {
-      for (; j + 3 <= last_column; j += 4) four_columns(step, j);
+      for (; j <= last_column - 3; j += 4) four_columns(step, j);
     }
     for (; j <= last_column; ++j) one_column(step, j);
   }

@@ -41,12 +41,12 @@ inline vd splat(double t) {
 inline void axpy(int count, double t, const double *__restrict x, double *__restrict y) {
   const vd tv = splat(t);
   int i = 0;
-  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+  for (; count - i >= 2 * kLanes; i += 2 * kLanes) {
     const vd y0 = load(y + i) + tv * load(x + i), y1 = load(y + i + kLanes) + tv * load(x + i + kLanes);
     store(y + i, y0);
     store(y + i + kLanes, y1);
   }
-  for (; i + kLanes <= count; i += kLanes) store(y + i, load(y + i) + tv * load(x + i));
+  for (; count - i >= kLanes; i += kLanes) store(y + i, load(y + i) + tv * load(x + i));
   for (; i < count; ++i) y[i] = y[i] + t * x[i];
 }
 
@@ -68,7 +68,7 @@ struct OwnKernels {
     }
     const vd tv = splat(t);
     int i = 0;
-    for (; i + kLanes <= count; i += kLanes) store(x + i, tv * load(x + i));
+    for (; count - i >= kLanes; i += kLanes) store(x + i, tv * load(x + i));
     for (; i < count; ++i) x[i] = t * x[i];
   }
   template <int Hint>
@@ -102,7 +102,7 @@ struct OwnKernels {
     double *__restrict y0 = y[0], *__restrict y1 = y[1], *__restrict y2 = y[2], *__restrict y3 = y[3];
     const vd t0 = splat(t[0]), t1 = splat(t[1]), t2 = splat(t[2]), t3 = splat(t[3]);
     int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
+    for (; count - i >= kLanes; i += kLanes) {
       const vd v = load(x + i);
       store(y0 + i, load(y0 + i) + t0 * v);
       store(y1 + i, load(y1 + i) + t1 * v);

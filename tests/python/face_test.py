@@ -115,6 +115,16 @@ class Results(unittest.TestCase):
         np.testing.assert_allclose(lu.solve(np.arange(1, 5), transpose=True), np.array([23, 4, 14, 71]) / 39,
                                    rtol=1e-15)
 
+    def test_band_widths_at_the_int_limit(self):
+        # The widest bands whose leading dimension 2*ml + mu + 1 still fits a
+        # C int: storage of 2^31 - 1 rows (16 GB, mapped lazily, two pages
+        # touched) for a 1 x 1 matrix, passed to the library as it is.
+        for ml, mu in [(0, 2**31 - 2), (2**30 - 1, 0), (1, 2**31 - 4)]:
+            lu = varnex.BandLU([[2.0]], ml=ml, mu=mu)
+            self.assertEqual((lu.ml, lu.mu, lu.zero_pivot), (ml, mu, 0))
+            np.testing.assert_array_equal(lu.solve([4.0]), [2.0])
+            np.testing.assert_array_equal(lu.solve([4.0], transpose=True), [2.0])
+
 
 def lib_amed3(a, b, c):
     lib.amed3_.restype = ctypes.c_float
@@ -164,6 +174,8 @@ class Errors(unittest.TestCase):
                     ml=0, mu=-1)
         self.expect(ValueError, "BandLU: the leading dimension 2*ml + mu + 1 = 2147483649 does not fit a C int",
                     varnex.BandLU, [[1, 0], [0, 1]], ml=2**30, mu=0)
+        self.expect(ValueError, "BandLU: the leading dimension 2*ml + mu + 1 = 2147483648 does not fit a C int",
+                    varnex.BandLU, [[1.0]], ml=0, mu=2**31 - 1)
         self.expect(TypeError, "BandLU: ml must be an integer, got float", varnex.BandLU, [[1, 0], [0, 1]], ml=1.0)
         self.expect(ValueError, "BandLU.from_diagonals: diagonal 1 has 3 values, a matrix of order 3 needs 2",
                     varnex.BandLU.from_diagonals, {0: [1, 2, 3], 1: [1, 2, 3]})

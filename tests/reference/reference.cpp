@@ -123,7 +123,9 @@ void smooth(const int *n, float *x, const int *niter, float *w, int *iflag, floa
 
 void dgbfa(double *abd_, const int *lda, const int *n, const int *ml, const int *mu, int *ipvt_, int *info) {
   const long ld = *lda;
-  auto abd = [&](int r, int c) -> double & { return abd_[(r - 1) + (c - 1) * ld]; };
+  // Indices in 64 bits: with ML, MU or N close to INT_MAX, MU + 2, M + 1
+  // and MU + IPVT(K) pass the int range.
+  auto abd = [&](long long r, long long c) -> double & { return abd_[(r - 1) + (c - 1) * ld]; };
   const OneBased<int> ipvt{ipvt_};
   static const int one = 1;
   *info = 0;
@@ -140,15 +142,15 @@ void dgbfa(double *abd_, const int *lda, const int *n, const int *ml, const int 
     *info = -2;
     return;
   }
-  const int m = *ml + *mu + 1;
-  const int j0 = *mu + 2;
-  const int j1 = (*n < m ? *n : m) - 1;
-  for (int jz = j0; jz <= j1; ++jz) {
-    const int i0 = m + 1 - jz;
-    for (int i = i0; i <= *ml; ++i) abd(i, jz) = 0.0;
+  const long long m = *ml + *mu + 1LL;
+  const long long j0 = *mu + 2LL;
+  const long long j1 = (*n < m ? *n : m) - 1;
+  for (long long jz = j0; jz <= j1; ++jz) {
+    const long long i0 = m + 1 - jz;
+    for (long long i = i0; i <= *ml; ++i) abd(i, jz) = 0.0;
   }
-  int jz = j1;
-  int ju = 0;
+  long long jz = j1;
+  long long ju = 0;
   for (int k = 1; k <= *n - 1; ++k) {
     jz = jz + 1;
     if (jz <= *n && *ml >= 1) {
@@ -156,8 +158,8 @@ void dgbfa(double *abd_, const int *lda, const int *n, const int *ml, const int 
     }
     int lm = *ml < *n - k ? *ml : *n - k;
     int lmp1 = lm + 1;
-    int l = idamax_(&lmp1, &abd(m, k), &one) + m - 1;
-    ipvt[k] = l + k - m;
+    long long l = idamax_(&lmp1, &abd(m, k), &one) + m - 1;
+    ipvt[k] = static_cast<int>(l + k - m);
     if (abd(l, k) == 0.0) {
       *info = k;
       continue;
@@ -172,11 +174,11 @@ void dgbfa(double *abd_, const int *lda, const int *n, const int *ml, const int 
     volatile double reciprocal = 1.0 / abd(m, k);
     double t = -reciprocal;
     dscal_(&lm, &t, &abd(m + 1, k), &one);
-    const int reach = *mu + ipvt[k];
+    const long long reach = static_cast<long long>(*mu) + ipvt[k];
     ju = ju > reach ? ju : reach;
     ju = ju < *n ? ju : *n;
-    int mm = m;
-    for (int j = k + 1; j <= ju; ++j) {
+    long long mm = m;
+    for (long long j = k + 1; j <= ju; ++j) {
       l = l - 1;
       mm = mm - 1;
       t = abd(l, j);
@@ -194,7 +196,7 @@ void dgbfa(double *abd_, const int *lda, const int *n, const int *ml, const int 
 void dgbsl(const double *abd_, const int *lda, const int *n, const int *ml, const int *mu, const int *ipvt_,
            double *b_, const int *job) {
   const long ld = *lda;
-  auto abd = [&](int r, int c) -> const double & { return abd_[(r - 1) + (c - 1) * ld]; };
+  auto abd = [&](long long r, long long c) -> const double & { return abd_[(r - 1) + (c - 1) * ld]; };
   const OneBased<const int> ipvt{ipvt_};
   const OneBased<double> b{b_};
   static const int one = 1;
@@ -203,7 +205,7 @@ void dgbsl(const double *abd_, const int *lda, const int *n, const int *ml, cons
     for (int i = 1; i <= *n; ++i) b[i] = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  const int m = *mu + *ml + 1;
+  const long long m = *mu + *ml + 1LL;
   const int nm1 = *n - 1;
   if (*job == 0) {
     if (*ml != 0 && nm1 >= 1) {
@@ -219,18 +221,18 @@ void dgbsl(const double *abd_, const int *lda, const int *n, const int *ml, cons
       }
     }
     for (int kb = 1; kb <= *n; ++kb) {
-      const int k = *n + 1 - kb;
+      const int k = *n - kb + 1;
       b[k] = b[k] / abd(m, k);
-      int lm = (k < m ? k : m) - 1;
-      const int la = m - lm;
+      int lm = static_cast<int>((k < m ? k : m) - 1);
+      const long long la = m - lm;
       const int lb = k - lm;
       const double t = -b[k];
       daxpy_(&lm, &t, &abd(la, k), &one, &b[lb], &one);
     }
   } else {
     for (int k = 1; k <= *n; ++k) {
-      int lm = (k < m ? k : m) - 1;
-      const int la = m - lm;
+      int lm = static_cast<int>((k < m ? k : m) - 1);
+      const long long la = m - lm;
       const int lb = k - lm;
       const double t = ddot_(&lm, &abd(la, k), &one, &b[lb], &one);
       b[k] = (b[k] - t) / abd(m, k);
