@@ -15,6 +15,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -32,9 +33,21 @@ constexpr std::uint64_t kSentinel = 0x7FF4DEADBEEF0001;  // a signalling NaN no 
 // At most this many slots (ABD's defined ones, IPVT and B) per call are
 // written; shapes that need more are counted as beyond this machine.
 constexpr long long kMostSlots = 1LL << 20;
-// Storage of more bytes than this cannot be mapped (x86-64 and aarch64 give
-// a process 2^47 bytes): no caller can hand it, so the shape cannot occur.
-constexpr long long kMostBytes = 1LL << 46;
+// Storage of more bytes than this cannot be mapped (64-bit x86 and ARM give
+// a process 2^47 bytes, 32-bit x86 at most 2^32): no caller can hand it, so
+// the shape cannot occur.
+constexpr long long kMostBytes = sizeof(void *) == 8 ? 1LL << 46 : 1LL << 30;
+// Under an emulator (a cross build, or VARNEX_EMULATED set) a mapping costs
+// time in proportion to its size (qemu-user tracks every page): mappings
+// stay within 256 MB there.
+long long most_bytes() {
+#if defined(VARNEX_TEST_EMULATED)
+  const bool emulated = true;
+#else
+  const bool emulated = std::getenv("VARNEX_EMULATED") != nullptr;
+#endif
+  return emulated ? 1LL << 28 : kMostBytes;
+}
 
 struct Shape {
   int ml, mu, lda, n;
@@ -63,6 +76,7 @@ class Lazy {
   // Opens the pages holding elements [first, first + count) and fills the
   // newly opened ones with the sentinel.
   void open(long long first, long long count) {
+    if (base_ == nullptr) return;
     const long long page = page_size();
     const long long begin = first * static_cast<long long>(sizeof(T)) / page * page;
     const long long end = round_up((first + count) * static_cast<long long>(sizeof(T)));
@@ -122,6 +136,7 @@ struct Storage {
   Lazy<double> b;
   Storage(const Shape &shape, unsigned seed)
       : s(shape), abd(static_cast<long long>(shape.lda) * shape.n), ipvt(shape.n), b(shape.n) {
+    if (abd.data() == nullptr) return;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> uniform(-1, 1);
     for (long long j = 1; j <= s.n; ++j) {
@@ -176,7 +191,7 @@ TEST(BandLimits, EveryShapeAtTheLimitsIsRefusedOrSolvedInBounds) {
   const std::vector<int> mu_values = {INT_MIN,     -1,          0,           1,           2,      INT_MAX - 5,
                                       INT_MAX - 4, INT_MAX - 3, INT_MAX - 2, INT_MAX - 1, INT_MAX};
   const std::vector<int> big_values = {INT_MIN, -1, 0, 1, 2, 3, INT_MAX - 2, INT_MAX - 1, INT_MAX};
-  int refused = 0, solved = 0, cannot_exist = 0, too_many_slots = 0;
+  int refused = 0, solved = 0, cannot_exist = 0, too_many_slots = 0, cannot_map = 0;
   for (int ml : ml_values)
     for (int mu : mu_values)
       for (int lda : big_values)
@@ -212,8 +227,16 @@ TEST(BandLimits, EveryShapeAtTheLimitsIsRefusedOrSolvedInBounds) {
             ++too_many_slots;
             continue;
           }
+          if (static_cast<double>(s.lda) * s.n * 8 > static_cast<double>(most_bytes())) {
+            ++cannot_map;
+            continue;
+          }
           // The reference on its own copy, then every path on a fresh one.
           Storage ref(s, 1);
+          if (ref.abd.data() == nullptr) {  // an emulator may not map this much
+            ++cannot_map;
+            continue;
+          }
           int ref_info = -99;
           varnex_reference::dgbfa(ref.abd.data(), &s.lda, &s.n, &s.ml, &s.mu, ref.ipvt.data(), &ref_info);
           const std::vector<int> ref_ipvt(ref.ipvt.data(), ref.ipvt.data() + s.n);
@@ -230,6 +253,7 @@ TEST(BandLimits, EveryShapeAtTheLimitsIsRefusedOrSolvedInBounds) {
           for (const Path &path : paths()) {
             SCOPED_TRACE(path.name);
             Storage st(s, 1);
+            ASSERT_NE(st.abd.data(), nullptr);
             int info = -99;
             path.factor(st.abd.data(), s.lda, s.n, s.ml, s.mu, st.ipvt.data(), &info);
             EXPECT_EQ(info, ref_info);
@@ -248,8 +272,9 @@ TEST(BandLimits, EveryShapeAtTheLimitsIsRefusedOrSolvedInBounds) {
           ++solved;
         }
   std::printf("%d shapes refused with nothing touched, %d factored and solved on every path, %d legal but "
-              "beyond any address space (LDA * N * 8 > 2^46 bytes), %d legal but writing more than %lld slots\n",
-              refused, solved, cannot_exist, too_many_slots, kMostSlots);
+              "beyond any address space (LDA * N * 8 > %lld bytes), %d legal but writing more than %lld slots, "
+              "%d not mapped here (emulated, or the mapping failed)\n",
+              refused, solved, cannot_exist, kMostBytes, too_many_slots, kMostSlots, cannot_map);
   EXPECT_GT(solved, 0);
 }
 

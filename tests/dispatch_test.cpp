@@ -5,6 +5,8 @@
 // one an illegal instruction.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "band/own.hpp"
 #include "smoothing/kernels.hpp"
 
@@ -37,9 +39,23 @@ Features read_processor() {
   return f;
 }
 
+const char *isa_name(sm::Isa isa) {
+  switch (isa) {
+    case sm::Isa::kBaseline: return "baseline";
+    case sm::Isa::kSse41: return "sse4.1";
+    case sm::Isa::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
 TEST(Dispatch, SmoothingRunsTheWidestAllowedKernels) {
   const Features f = read_processor();
   const sm::Isa want = f.avx2 ? sm::Isa::kAvx2 : f.sse41 ? sm::Isa::kSse41 : sm::Isa::kBaseline;
+  // A run on a known processor model (qemu-x86_64 -cpu) names the set it
+  // must get, so that a cpuid read that agrees with a wrong choice shows too.
+  if (const char *expected = std::getenv("VARNEX_EXPECT_ISA")) {
+    EXPECT_STREQ(isa_name(want), expected);
+  }
   EXPECT_EQ(static_cast<int>(sm::widest_isa()), static_cast<int>(want));
   EXPECT_EQ(&sm::widest_kernels(), &sm::kernels_for(want));
   EXPECT_EQ(static_cast<int>(sm::widest_kernels().isa), static_cast<int>(want));
