@@ -20,6 +20,7 @@ namespace {
 constexpr double S = 99;  // sentinel in every slot that stands for no element of A
 const double kInfD = std::numeric_limits<double>::infinity();
 const double kNaND = std::numeric_limits<double>::quiet_NaN();
+const double kSignallingNaND = f64(0x7FF4000000000123);
 
 // The factorization's own arithmetic for the inexact entries of the worked
 // examples, evaluated when the test runs, in the run's rounding mode: a
@@ -96,6 +97,13 @@ std::vector<FactorCase> factor_cases() {
       {"N = 1, -0", 1, 1, 1, {{S}, {S}, {-0.0}, {S}}, {{S}, {S}, {-0.0}, {S}}, {1}, 1},
       {"N = 1, NaN is not zero", 1, 1, 1, {{S}, {S}, {kNaND}, {S}}, {{S}, {S}, {kNaND}, {S}}, {1}, 0},
       {"N = 1, nonzero", 1, 0, 0, {{-3}}, {{-3}}, {1}, 0},
+      // Pivot -1: T = -(1/-1) = 1, and dscal_ leaves the column alone, so a
+      // signalling NaN below the pivot keeps its bits (1 * it would quiet it).
+      // U(1, 2) = 0: no update of column 2 either.
+      {"T = 1 leaves the multipliers as they are", 2, 1, 1,
+       {{S, S}, {S, 0}, {-1, 2}, {kSignallingNaND, S}},
+       {{S, 0}, {S, 0}, {-1, 2}, {kSignallingNaND, S}},
+       {1, 2}, 0},
   };
 }
 
@@ -330,6 +338,21 @@ TEST(Dgbsl, ZeroDiagonalGivesIeeeInfinitiesAndNaN) {
   EXPECT_EQ(f.info, 2);
   EXPECT_TRUE(SameBits(call_dgbsl(f.abd, 2, 2, 0, 1, f.ipvt, {1, 1}, 0, Guard::After),
                        std::vector<double>{-kInfD, kInfD}));
+}
+
+// An elimination whose B(K) is zero is skipped, as daxpy_ skips a zero DA:
+// an infinite or NaN multiplier below it then touches nothing, and B(K)
+// keeps its sign. N = 2, ML = 1, MU = 0, factors written directly: U has
+// diagonal (1, 1) and a zero in its fill-in row.
+TEST(Dgbsl, ZeroEntryOfBSkipsItsElimination) {
+  for (double multiplier : {kInfD, -kInfD, kNaND}) {
+    for (double zero : {+0.0, -0.0}) {
+      SCOPED_TRACE(testing::Message() << "multiplier " << multiplier << ", B(1) = " << zero);
+      const std::vector<double> abd = {S, 1, multiplier, 0, 1, S};
+      EXPECT_TRUE(SameBits(call_dgbsl(abd, 3, 2, 1, 0, {1, 2}, {zero, 5}, 0, Guard::After),
+                           std::vector<double>{zero, 5}));
+    }
+  }
 }
 
 TEST(Dgbsl, WithoutSubDiagonalsIpvtIsNeverRead) {
