@@ -83,10 +83,10 @@ TEST(Med3r, MonotoneSeriesKeepsItsInterior) {
 
 // Beyond 2^24 values the count in the mean change is no longer a float:
 // N = 2^24 + 1 (a float holds 2^24). 167772 isolated spikes of 1 and one of
-// 41/256, three apart on zeros, make the first pass's change S = 167772 + 41/256 exactly,
-// above 0.01f * 2^24 = 167772.15625 but below 0.01f * N: the mean is not
-// above the threshold, so with MAXIT = 2 the passes stop after one and W,
-// the series before the last pass, is the input.
+// 41/256, three apart on zeros, make the first pass's change exactly
+// S = 167772 + 41/256, above 0.01f * 2^24 = 167772.15625 but below
+// 0.01f * N: the mean is not above the threshold, so with MAXIT = 2 the
+// passes stop after one and W, the series before the last pass, is the input.
 TEST(Med3r, SettlingCountsEveryValueOfALongSeries) {
   const int n = (1 << 24) + 1, maxit = 2;
   std::vector<float> x(static_cast<std::size_t>(n), 0.0f), w(static_cast<std::size_t>(n));

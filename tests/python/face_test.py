@@ -53,6 +53,11 @@ class Results(unittest.TestCase):
         self.assertTrue(same_bits(varnex.smooth(data), want))
         ints = rng.integers(-9, 9, size=40)
         self.assertTrue(same_bits(varnex.smooth(ints), c_smooth(ints.astype(np.float32), 2)))
+        # Booleans are the values 0 and 1.
+        flags = rng.integers(0, 2, size=40).astype(bool)
+        self.assertTrue(same_bits(varnex.smooth(flags), c_smooth(flags.astype(np.float32), 2)))
+        # The smallest C int is a count like any other (no iterations).
+        self.assertTrue(same_bits(varnex.smooth(data, -2**31), c_smooth(data.astype(np.float32), -2**31)))
         long = rng.normal(size=100)
         self.assertTrue(same_bits(varnex.smooth(long[::2]), c_smooth(long[::2].astype(np.float32), 2)))
         self.assertTrue(same_bits(varnex.smooth(long[::-1], 1), c_smooth(long[::-1].astype(np.float32), 1)))
@@ -115,6 +120,22 @@ class Results(unittest.TestCase):
         np.testing.assert_allclose(lu.solve(np.arange(1, 5), transpose=True), np.array([23, 4, 14, 71]) / 39,
                                    rtol=1e-15)
 
+    def test_band_of_unequal_widths(self):
+        # Two sub-diagonals and one super-diagonal: the widths found from the
+        # matrix and given as diagonals, the same factors, a solve within
+        # rounding of NumPy's dense one, both ways.
+        dense = np.array([[4, 1, 0, 0], [2, 5, 1, 0], [1, 3, 6, 2], [0, 1, 2, 7]], float)
+        lu = varnex.BandLU(dense)
+        self.assertEqual((lu.ml, lu.mu), (2, 1))
+        from_diagonals = varnex.BandLU.from_diagonals({-2: [1, 1], -1: [2, 3, 2], 0: [4, 5, 6, 7], 1: [1, 1, 2]})
+        self.assertEqual((from_diagonals.ml, from_diagonals.mu), (2, 1))
+        b = np.array([1.0, 2, 3, 4])
+        for transpose, matrix in [(False, dense), (True, dense.T)]:
+            x = lu.solve(b, transpose=transpose)
+            np.testing.assert_allclose(x, np.linalg.solve(matrix, b), rtol=1e-14)
+            self.assertTrue(np.array_equal(from_diagonals.solve(b, transpose=transpose).view(np.uint64),
+                                           x.view(np.uint64)))
+
     def test_band_widths_at_the_int_limit(self):
         # The widest bands whose leading dimension 2*ml + mu + 1 still fits a
         # C int: storage of 2^31 - 1 rows (16 GB, mapped lazily, two pages
@@ -144,6 +165,8 @@ class Errors(unittest.TestCase):
         self.expect(TypeError, "smooth: niter must be an integer, got float", varnex.smooth, [1, 2, 3], 2.0)
         self.expect(TypeError, "med3r: maxit must be an integer, got str", varnex.med3r, [1, 2, 3], "2")
         self.expect(TypeError, "smooth: niter must be an integer, got bool", varnex.smooth, [1, 2, 3], True)
+        self.expect(TypeError, "smooth: niter must be an integer, got bool_", varnex.smooth, [1, 2, 3], np.True_)
+        self.expect(TypeError, "med3r: maxit must be an integer, got bool_", varnex.med3r, [1, 2, 3], np.False_)
         self.expect(TypeError, "amed3: b must hold real numbers, got dtype <U1", varnex.amed3, 1, "2", 3)
         self.expect(TypeError, "smooth: out must be a NumPy float32 array", varnex.smooth, [1, 2, 3],
                     out=np.zeros(3))
@@ -158,6 +181,11 @@ class Errors(unittest.TestCase):
                     np.zeros((2, 3)), axis=2)
         self.expect(ValueError, "hann: out has shape (4,), the result has shape (3,)", varnex.hann, [1, 2, 3],
                     out=np.zeros(4, np.float32))
+        # The right number of values in the wrong shape is refused too.
+        self.expect(ValueError, "smooth: out has shape (2, 5), the result has shape (10,)", varnex.smooth,
+                    np.arange(10), out=np.zeros((2, 5), np.float32))
+        self.expect(ValueError, "smooth: out has shape (10, 1), the result has shape (10,)", varnex.smooth,
+                    np.arange(10), out=np.zeros((10, 1), np.float32))
         read_only = np.zeros(3, np.float32)
         read_only.flags.writeable = False
         self.expect(ValueError, "hann: out is read-only", varnex.hann, [1, 2, 3], out=read_only)
