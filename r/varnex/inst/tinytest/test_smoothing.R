@@ -38,6 +38,7 @@ expect_identical(as.numeric(y), c(1, 2, 3, 5, 5, 3, 2, 1))
 expect_identical(attr(y, "marks"), c(0L, 0L, 0L, 1L, 0L, 0L, 0L))
 expect_identical(as.numeric(vx_split(c(0, 1, 2, 9, 9, 0, 9, 9, 2, 1, 0))), c(0, 1, 2, 4, 0, 0, 0, 4, 2, 1, 0))
 expect_identical(attr(vx_split(5), "marks"), integer(0))
+expect_identical(attr(vx_split(c(1, 2)), "marks"), 0L)  # one step, no plateau
 overlap <- vx_split(single(c("00000000", "3F7FFFFF", "3F800000", "3F800002", "3F800001", "00000000",
                              "00000000", "00000000")))
 expect_identical(as.numeric(overlap), single(c("00000000", "3F7FFFFF", "3F800000", "3F800001", "00000000",
@@ -60,6 +61,9 @@ expect_true(is.ts(s))
 expect_identical(tsp(s), tsp(Nile))
 expect_identical(tsp(vx_med3r(Nile)), tsp(Nile))
 expect_identical(tsp(vx_split(Nile)), tsp(Nile))
+h <- vx_hann(Nile)
+expect_true(is.ts(h))
+expect_identical(tsp(h), tsp(Nile))
 
 # Missing values and wrong arguments are refused with clear errors.
 expect_error(vx_smooth(c(1, NA, 3)), "missing values")
@@ -68,4 +72,9 @@ expect_error(vx_amed3(1, NA, 2), "missing values")
 expect_error(vx_smooth("1"), "must be numeric")
 expect_error(vx_smooth(1:5, 2.5), "one whole number")
 expect_error(vx_smooth(1:5, 2^31), "outside the range")
+# Counts below R's integer range (whose lowest value, -2^31, is NA) are
+# refused; -2^31 + 1 is a count like any other (no iterations).
+expect_error(vx_smooth(1:5, -2^31), "outside the range")
+expect_error(vx_med3r(1:5, maxit = -3e9), "outside the range")
+expect_identical(vx_smooth(c(1, 5, 2, 8, 3), -2^31 + 1), vx_smooth(c(1, 5, 2, 8, 3), 0))
 expect_error(vx_hann(matrix(1, 3, 3)), "3 x 3 array")
