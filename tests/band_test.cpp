@@ -341,16 +341,18 @@ TEST(Dgbsl, ZeroDiagonalGivesIeeeInfinitiesAndNaN) {
 }
 
 // An elimination whose B(K) is zero is skipped, as daxpy_ skips a zero DA:
-// an infinite or NaN multiplier below it then touches nothing, and B(K)
-// keeps its sign. N = 2, ML = 1, MU = 0, factors written directly: U has
+// an infinite or NaN multiplier below it then touches nothing (without the
+// skip, X(2) would be NaN). N = 2, ML = 1, MU = 0, factors written directly: U has
 // diagonal (1, 1) and a zero in its fill-in row.
 TEST(Dgbsl, ZeroEntryOfBSkipsItsElimination) {
   for (double multiplier : {kInfD, -kInfD, kNaND}) {
     for (double zero : {+0.0, -0.0}) {
       SCOPED_TRACE(testing::Message() << "multiplier " << multiplier << ", B(1) = " << zero);
       const std::vector<double> abd = {S, 1, multiplier, 0, 1, S};
+      // X(2) = 5; X(1) = B(1) + (-5) * U(1, 2), the back substitution's own
+      // update (+0 + -0 is -0 when rounding downward).
       EXPECT_TRUE(SameBits(call_dgbsl(abd, 3, 2, 1, 0, {1, 2}, {zero, 5}, 0, Guard::After),
-                           std::vector<double>{zero, 5}));
+                           std::vector<double>{update(zero, -5, 0), 5}));
     }
   }
 }

@@ -42,7 +42,9 @@ def main(lib, nm, readelf):
 
     dynamic = run(readelf, "-d", lib)
     needed = [line.split("[")[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line]
-    if needed != ["libc.so.6"]:
+    # A build whose copies the compiler made inline may need no C library at
+    # all (s390x): nothing, or libc.so.6 alone.
+    if needed not in ([], ["libc.so.6"]):
         problems.append(f"NEEDED entries {needed}, wanted only libc.so.6")
     if "Library soname: [libvarnex.so.1]" not in dynamic:
         problems.append("SONAME is not libvarnex.so.1")
@@ -52,7 +54,7 @@ def main(lib, nm, readelf):
     for p in problems:
         print("FAIL:", p)
     if not problems:
-        print(f"{lib}: exactly the eleven routines, needs only libc.so.6")
+        print(f"{lib}: exactly the eleven routines, needs {' '.join(needed) or 'nothing'} at run time")
     return 1 if problems else 0
 
 

@@ -61,7 +61,9 @@ void compare_all(const sm::Kernels &k, const std::vector<float> &input, int coun
     ASSERT_TRUE(SameBits(x, rx)) << "split X";
     ASSERT_TRUE(SameBits(y, ry)) << "split Y";
     ASSERT_TRUE(SameBits(f, rf)) << "split IFLAG";
-    ASSERT_TRUE(SameBits(d, rd)) << "split D";
+    // D(I) = X(I+1) - X(I) may meet two NaNs: their payload is the
+    // processor's and the compiler's choice (IBM Z code differs from x86's).
+    ASSERT_TRUE(SameBits(d, rd, NaNs::AnyPayload)) << "split D";
   }
   {
     std::vector<float> x = input, w(len, junk), rx = input, rw(len, junk);

@@ -1,10 +1,10 @@
 """Compares the output of digest with the golden digests, family by family
 and rounding mode by rounding mode.
 
-usage: check_digest.py golden.txt DIGEST_OUTPUT_FILE [--arch i386|aarch64]
+usage: check_digest.py golden.txt DIGEST_OUTPUT_FILE [--arch i386|aarch64|s390x]
 
 Smoothing has one golden for every build; the band family's follows the BLAS
-that the library embeds, so 32-bit x86 and aarch64 have their own.
+that the library embeds, so 32-bit x86, aarch64 and s390x have their own.
 """
 import sys
 
