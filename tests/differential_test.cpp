@@ -10,6 +10,7 @@
 #include "smoothing/routines.hpp"
 #include "tests/reference/reference.hpp"
 #include "tests/support/bits.hpp"
+#include "tests/support/isa_name.hpp"
 #include "tests/support/rounding.hpp"
 #include "tests/support/series.hpp"
 
@@ -24,15 +25,6 @@ std::vector<const sm::Kernels *> available_kernels() {
   if (widest == sm::Isa::kSse41 || widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kSse41));
   if (widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kAvx2));
   return all;
-}
-
-const char *isa_name(sm::Isa isa) {
-  switch (isa) {
-    case sm::Isa::kBaseline: return "baseline";
-    case sm::Isa::kSse41: return "sse4.1";
-    case sm::Isa::kAvx2: return "avx2";
-  }
-  return "?";
 }
 
 // Runs each routine both ways on the same input and compares every output

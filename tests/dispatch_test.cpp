@@ -9,12 +9,14 @@
 
 #include "band/own.hpp"
 #include "smoothing/kernels.hpp"
+#include "tests/support/isa_name.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
 namespace sm = varnex::smoothing;
+using varnex_test::isa_name;
 
 namespace {
 
@@ -37,15 +39,6 @@ Features read_processor() {
   f.avx2 = ymm_saved && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2) != 0;
 #endif
   return f;
-}
-
-const char *isa_name(sm::Isa isa) {
-  switch (isa) {
-    case sm::Isa::kBaseline: return "baseline";
-    case sm::Isa::kSse41: return "sse4.1";
-    case sm::Isa::kAvx2: return "avx2";
-  }
-  return "?";
 }
 
 TEST(Dispatch, SmoothingRunsTheWidestAllowedKernels) {

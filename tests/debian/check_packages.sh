@@ -81,7 +81,7 @@ flags=$(PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig" PKG_CONFIG_SYSROOT_
 # shellcheck disable=SC2086
 cc -std=c11 -Wall -Werror "$src/tests/consumers/pkgconfig/main.c" -o "$work/consumer" -I"$root/usr/include" $flags
 LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$work/consumer"
-LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$root/usr/bin/varnex" smooth "$src/data/nile.csv" | head -3
+LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$root/usr/bin/varnex" smooth "$src/data/nile.csv" | sed -n 1,3p
 if [[ -x /usr/bin/python3 ]]; then
   (cd "$work" && PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
 import sys, varnex
