@@ -45,12 +45,14 @@ mkdir -p "$root"
 for package in libvarnex1 libvarnex-dev python3-varnex varnex; do
   deb=$(ls "$work/${package}_${version}"_*.deb)
   echo "== $package: $(dpkg-deb -f "$deb" Depends)"
-  dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ {print "   " $6 ($7 ? " " $7 " " $8 : "")}'
+  # The listing read once, whole (a reader that stops early breaks the pipe).
+  listing=$(dpkg-deb -c "$deb")
+  awk '$6 !~ /\/$/ {print "   " $6 ($7 ? " " $7 " " $8 : "")}' <<< "$listing"
   # Its own doc directory, with the copyright file, and no other.
-  others=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/share/doc/[^/]*/' |
+  others=$(awk '{print $6}' <<< "$listing" | grep '^\./usr/share/doc/[^/]*/' |
            grep -v "^\./usr/share/doc/$package/" || true)
   [[ -z $others ]] || fail "$package puts files in another package's doc directory: $others"
-  dpkg-deb -c "$deb" | grep -q "\./usr/share/doc/$package/copyright$" || fail "$package has no copyright file"
+  grep -q "\./usr/share/doc/$package/copyright$" <<< "$listing" || fail "$package has no copyright file"
   dpkg-deb -x "$deb" "$root"
 done
 
