@@ -7,37 +7,30 @@
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Rdynload.h>
-#include <limits.h>
-#include <stdlib.h>
+#include <math.h>
 
 #include <varnex.h>
 
-/* A series of R doubles rounded to single precision, in R_alloc'ed memory
-   (freed by R when the call returns). */
-static float *to_single(SEXP x, R_xlen_t n) {
-  float *out = (float *)R_alloc(n > 0 ? (size_t)n : 1, sizeof(float));
-  const double *in = REAL(x);
-  for (R_xlen_t i = 0; i < n; ++i) out[i] = (float)in[i];
-  return out;
+/* x[i] rounded to single precision. A finite value whose nearest float is
+   infinite (|x| >= 2^128 - 2^103) is refused rather than made infinite;
+   infinities and NaN pass as they are. i is the offset in x, rows the length
+   of a series (0 for a vector), for the message. */
+static float to_single(double v, const char *fn, const char *arg, R_xlen_t i, R_xlen_t rows) {
+  const float f = (float)v;
+  if (isinf(f) && isfinite(v)) {
+    if (rows > 0) {
+      error("%s: %s[%.0f, %.0f] = %.15g is beyond the range of single precision (its nearest float is infinite)", fn,
+            arg, (double)(i % rows + 1), (double)(i / rows + 1), v);
+    }
+    error("%s: %s[%.0f] = %.15g is beyond the range of single precision (its nearest float is infinite)", fn, arg,
+          (double)(i + 1), v);
+  }
+  return f;
 }
 
-/* Work space of n values; its contents on entry do not matter. */
-static float *scratch(R_xlen_t n) { return (float *)R_alloc(n > 0 ? (size_t)n : 1, sizeof(float)); }
-
-static SEXP to_double(const float *v, R_xlen_t n) {
-  SEXP out = PROTECT(allocVector(REALSXP, n));
-  double *p = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) p[i] = (double)v[i];
-  UNPROTECT(1);
-  return out;
-}
-
-static int series_length(SEXP x) {
-  if (TYPEOF(x) != REALSXP) error("varnex: internal error, a series must be a double vector");
-  if (XLENGTH(x) > INT_MAX) error("varnex: a series of %.0f values is longer than the library's INTEGER allows",
-                                  (double)XLENGTH(x));
-  return (int)XLENGTH(x);
-}
+/* Work space of n values (at least one), freed by R when the call returns;
+   its contents on entry do not matter. */
+static void *scratch(R_xlen_t n, size_t size) { return R_alloc(n > 0 ? (size_t)n : 1, size); }
 
 static int scalar_int(SEXP v, const char *what) {
   if (TYPEOF(v) != INTSXP || XLENGTH(v) != 1 || INTEGER(v)[0] == NA_INTEGER) {
@@ -46,55 +39,102 @@ static int scalar_int(SEXP v, const char *what) {
   return INTEGER(v)[0];
 }
 
-SEXP vx_smooth_c(SEXP x, SEXP niter) {
-  const int n = series_length(x), it = scalar_int(niter, "niter");
-  float *v = to_single(x, n), *w = scratch(n);
-  int *iflag = (int *)R_alloc(n > 1 ? (size_t)n - 1 : 1, sizeof(int));
-  float *d = scratch(n - 1);
-  smooth_(&n, v, &it, w, iflag, d);
-  return to_double(v, n);
-}
+enum Smoother { kSmooth = 0, kMed3r = 1, kHann = 2, kSplit = 3 };
 
-SEXP vx_med3r_c(SEXP x, SEXP maxit) {
-  const int n = series_length(x), mx = scalar_int(maxit, "maxit");
-  float *v = to_single(x, n), *w = scratch(n);
-  med3r_(&n, v, &mx, w);
-  return to_double(v, n);
-}
-
-SEXP vx_hann_c(SEXP x) {
-  const int n = series_length(x);
-  float *v = to_single(x, n), *w = scratch(n);
-  hann_(&n, v, w);
-  return to_double(v, n);
-}
-
-/* list(series, marks) */
-SEXP vx_split_c(SEXP x) {
-  const int n = series_length(x);
-  const int steps = n > 1 ? n - 1 : 0;
-  float *v = to_single(x, n), *y = scratch(n), *d = scratch(steps);
-  SEXP marks = PROTECT(allocVector(INTSXP, steps));
-  int iflag_dummy = 0;
-  split_(&n, v, y, steps > 0 ? INTEGER(marks) : &iflag_dummy, d);
-  SEXP out = PROTECT(allocVector(VECSXP, 2));
-  SET_VECTOR_ELT(out, 0, to_double(v, n));
-  SET_VECTOR_ELT(out, 1, marks);
-  UNPROTECT(2);
-  return out;
-}
-
-/* The median of three, element by element over three vectors of one length. */
-SEXP vx_amed3_c(SEXP a, SEXP b, SEXP c) {
-  const R_xlen_t n = XLENGTH(a);
-  if (TYPEOF(a) != REALSXP || TYPEOF(b) != REALSXP || TYPEOF(c) != REALSXP || XLENGTH(b) != n || XLENGTH(c) != n) {
-    error("varnex: internal error, vx_amed3 needs three double vectors of one length");
+/* One smoother over every series of x: the columns of a matrix of `rows`
+   rows held column by column (a vector is one column). With omit, each series
+   is smoothed over its values that are not NA or NaN, laid end to end, and
+   the missing values are put back at their places. Returns the smoothed
+   values; for split, list(values, marks), the marks of each series one
+   column of rows - 1 (NA for a step from a missing value with omit). */
+SEXP vx_series_c(SEXP x, SEXP rows_arg, SEXP kind_arg, SEXP count_arg, SEXP omit_arg, SEXP fn_arg) {
+  if (TYPEOF(x) != REALSXP || TYPEOF(omit_arg) != LGLSXP || XLENGTH(omit_arg) != 1 || TYPEOF(fn_arg) != STRSXP ||
+      XLENGTH(fn_arg) != 1) {
+    error("varnex: internal error, bad arguments to vx_series_c");
   }
+  const int rows = scalar_int(rows_arg, "rows"), kind = scalar_int(kind_arg, "kind"),
+            count = scalar_int(count_arg, "count");
+  const int omit = LOGICAL(omit_arg)[0] == TRUE;
+  const char *fn = CHAR(STRING_ELT(fn_arg, 0));
+  const R_xlen_t total = XLENGTH(x);
+  if (rows < 0 || kind < kSmooth || kind > kSplit || (rows == 0 && total != 0) || (rows > 0 && total % rows != 0)) {
+    error("varnex: internal error, a series of %d values in %.0f values", rows, (double)total);
+  }
+  const R_xlen_t cols = rows > 0 ? total / rows : 0, steps = rows > 1 ? rows - 1 : 0;
+  const R_xlen_t shown_rows = cols > 1 || isMatrix(x) ? rows : 0; /* messages index x[i, j] */
+
+  SEXP out = PROTECT(allocVector(REALSXP, total));
+  SEXP marks = PROTECT(allocVector(INTSXP, kind == kSplit ? steps * cols : 0));
+  float *v = scratch(rows, sizeof(float)), *w = scratch(rows, sizeof(float)), *d = scratch(steps, sizeof(float));
+  int *iflag = scratch(steps, sizeof(int)), *at = omit ? scratch(rows, sizeof(int)) : NULL;
+  const double *in = REAL(x);
+  double *o = REAL(out);
+
+  for (R_xlen_t c = 0; c < cols; ++c) {
+    const double *xc = in + c * rows;
+    double *oc = o + c * rows;
+    int m = 0;
+    if (omit) {
+      for (int i = 0; i < rows; ++i) {
+        if (ISNAN(xc[i])) continue;
+        v[m] = to_single(xc[i], fn, "x", c * rows + i, shown_rows);
+        at[m++] = i;
+      }
+    } else {
+      for (int i = 0; i < rows; ++i) v[i] = to_single(xc[i], fn, "x", c * rows + i, shown_rows);
+      m = rows;
+    }
+    switch (kind) {
+      case kSmooth: smooth_(&m, v, &count, w, iflag, d); break;
+      case kMed3r: med3r_(&m, v, &count, w); break;
+      case kHann: hann_(&m, v, w); break;
+      default: split_(&m, v, w, iflag, d); break;
+    }
+    if (omit) {
+      for (int i = 0; i < rows; ++i) oc[i] = xc[i];
+      for (int k = 0; k < m; ++k) oc[at[k]] = (double)v[k];
+    } else {
+      for (int i = 0; i < rows; ++i) oc[i] = (double)v[i];
+    }
+    if (kind == kSplit && steps > 0) {
+      int *mc = INTEGER(marks) + c * steps;
+      if (omit) {
+        for (R_xlen_t i = 0; i < steps; ++i) mc[i] = NA_INTEGER;
+        for (int k = 0; k + 1 < m; ++k) mc[at[k]] = iflag[k];
+      } else {
+        for (R_xlen_t i = 0; i < steps; ++i) mc[i] = iflag[i];
+      }
+    }
+    if ((c & 4095) == 4095) R_CheckUserInterrupt();
+  }
+  if (kind != kSplit) {
+    UNPROTECT(2);
+    return out;
+  }
+  SEXP both = PROTECT(allocVector(VECSXP, 2));
+  SET_VECTOR_ELT(both, 0, out);
+  SET_VECTOR_ELT(both, 1, marks);
+  UNPROTECT(3);
+  return both;
+}
+
+/* The median of three, element by element over a, b and c, each recycled to
+   the length of the longest (none is empty). */
+SEXP vx_amed3_c(SEXP a, SEXP b, SEXP c, SEXP fn_arg) {
+  if (TYPEOF(a) != REALSXP || TYPEOF(b) != REALSXP || TYPEOF(c) != REALSXP || XLENGTH(a) == 0 || XLENGTH(b) == 0 ||
+      XLENGTH(c) == 0 || TYPEOF(fn_arg) != STRSXP || XLENGTH(fn_arg) != 1) {
+    error("varnex: internal error, vx_amed3 needs three double vectors, none empty");
+  }
+  const char *fn = CHAR(STRING_ELT(fn_arg, 0));
+  const R_xlen_t na = XLENGTH(a), nb = XLENGTH(b), nc = XLENGTH(c);
+  R_xlen_t n = na > nb ? na : nb;
+  if (nc > n) n = nc;
   SEXP out = PROTECT(allocVector(REALSXP, n));
   const double *pa = REAL(a), *pb = REAL(b), *pc = REAL(c);
   double *po = REAL(out);
   for (R_xlen_t i = 0; i < n; ++i) {
-    const float x1 = (float)pa[i], x2 = (float)pb[i], x3 = (float)pc[i];
+    const float x1 = to_single(pa[i % na], fn, "a", i % na, 0), x2 = to_single(pb[i % nb], fn, "b", i % nb, 0),
+                x3 = to_single(pc[i % nc], fn, "c", i % nc, 0);
     po[i] = (double)amed3_(&x1, &x2, &x3);
   }
   UNPROTECT(1);
@@ -105,7 +145,8 @@ SEXP vx_amed3_c(SEXP a, SEXP b, SEXP c) {
 SEXP vx_band_factor_c(SEXP abd, SEXP lda, SEXP n, SEXP ml, SEXP mu) {
   const int ld = scalar_int(lda, "lda"), order = scalar_int(n, "n"), lower = scalar_int(ml, "ml"),
             upper = scalar_int(mu, "mu");
-  if (TYPEOF(abd) != REALSXP || order < 1 || ld < 1 || XLENGTH(abd) != (R_xlen_t)ld * order) {
+  if (TYPEOF(abd) != REALSXP || order < 1 || lower < 0 || upper < 0 || (double)ld < 2.0 * lower + upper + 1.0 ||
+      XLENGTH(abd) != (R_xlen_t)ld * order) {
     error("varnex: internal error, band storage of the wrong shape");
   }
   SEXP factors = PROTECT(duplicate(abd));
@@ -120,28 +161,45 @@ SEXP vx_band_factor_c(SEXP abd, SEXP lda, SEXP n, SEXP ml, SEXP mu) {
   return out;
 }
 
-/* Solves with the factors for one right-hand side b; returns x. */
+/* Solves with the factors for every column of b (n x k, column by column;
+   k may be 0); returns x of b's length. The R side has checked the factor
+   object; what the library relies on to stay inside ABD is checked again:
+   the shape, and every pivot row k <= IPVT(k) <= min(n, k + ml). */
 SEXP vx_band_solve_c(SEXP abd, SEXP lda, SEXP n, SEXP ml, SEXP mu, SEXP ipvt, SEXP b, SEXP job) {
   const int ld = scalar_int(lda, "lda"), order = scalar_int(n, "n"), lower = scalar_int(ml, "ml"),
             upper = scalar_int(mu, "mu"), jb = scalar_int(job, "job");
-  if (TYPEOF(abd) != REALSXP || TYPEOF(ipvt) != INTSXP || TYPEOF(b) != REALSXP || order < 1 ||
-      XLENGTH(abd) != (R_xlen_t)ld * order || XLENGTH(ipvt) != order || XLENGTH(b) != order) {
+  if (TYPEOF(abd) != REALSXP || TYPEOF(ipvt) != INTSXP || TYPEOF(b) != REALSXP || order < 1 || lower < 0 ||
+      upper < 0 || (double)ld < 2.0 * lower + upper + 1.0 || XLENGTH(abd) != (R_xlen_t)ld * order ||
+      XLENGTH(ipvt) != order || XLENGTH(b) % order != 0) {
     error("varnex: internal error, factors or right-hand side of the wrong shape");
   }
+  const int *p = INTEGER(ipvt);
+  for (int k = 1; k <= order; ++k) {
+    const int last = order - k < lower ? order : k + lower;
+    if (p[k - 1] < k || p[k - 1] > last) error("varnex: internal error, pivot row %d out of range", k);
+  }
   SEXP x = PROTECT(duplicate(b));
-  dgbsl_(REAL(abd), &ld, &order, &lower, &upper, INTEGER(ipvt), REAL(x), &jb);
+  const R_xlen_t columns = XLENGTH(b) / order;
+  for (R_xlen_t c = 0; c < columns; ++c) dgbsl_(REAL(abd), &ld, &order, &lower, &upper, p, REAL(x) + c * order, &jb);
   UNPROTECT(1);
   return x;
 }
 
+/* Which libvarnex the package was built with. */
+SEXP vx_build_c(void) {
+#if defined(VARNEX_R_BUNDLED)
+  return mkString("bundled");
+#else
+  return mkString("installed");
+#endif
+}
+
 static const R_CallMethodDef kCallMethods[] = {
-    {"vx_smooth_c", (DL_FUNC)&vx_smooth_c, 2},
-    {"vx_med3r_c", (DL_FUNC)&vx_med3r_c, 2},
-    {"vx_hann_c", (DL_FUNC)&vx_hann_c, 1},
-    {"vx_split_c", (DL_FUNC)&vx_split_c, 1},
-    {"vx_amed3_c", (DL_FUNC)&vx_amed3_c, 3},
+    {"vx_series_c", (DL_FUNC)&vx_series_c, 6},
+    {"vx_amed3_c", (DL_FUNC)&vx_amed3_c, 4},
     {"vx_band_factor_c", (DL_FUNC)&vx_band_factor_c, 5},
     {"vx_band_solve_c", (DL_FUNC)&vx_band_solve_c, 8},
+    {"vx_build_c", (DL_FUNC)&vx_build_c, 0},
     {NULL, NULL, 0}};
 
 void R_init_varnex(DllInfo *dll) {

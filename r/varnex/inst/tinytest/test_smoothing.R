@@ -53,7 +53,7 @@ expect_identical(vx_amed3(numeric(0), 1, 2), numeric(0))
 
 # Values are rounded to single precision on the way in.
 expect_identical(vx_hann(c(0.1, 0.1, 0.1)), rep(single("3DCCCCCD"), 3))
-expect_identical(vx_amed3(1e39, 1e40, 0), Inf)
+expect_identical(vx_amed3(Inf, 1e38, 0), single("7E967699"))
 
 # A time series keeps its tsp.
 s <- vx_smooth(Nile)
@@ -77,4 +77,4 @@ expect_error(vx_smooth(1:5, 2^31), "outside the range")
 expect_error(vx_smooth(1:5, -2^31), "outside the range")
 expect_error(vx_med3r(1:5, maxit = -3e9), "outside the range")
 expect_identical(vx_smooth(c(1, 5, 2, 8, 3), -2^31 + 1), vx_smooth(c(1, 5, 2, 8, 3), 0))
-expect_error(vx_hann(matrix(1, 3, 3)), "3 x 3 array")
+expect_error(vx_hann(array(1, c(3, 3, 2))), "not a 3 x 3 x 2 array")
