@@ -130,3 +130,6 @@ vx_amed3 <- function(a, b, c) {
   }
   .Call(vx_amed3_c, rep_len(as.double(a), n), rep_len(as.double(b), n), rep_len(as.double(c), n), fn)
 }
+
+# "bundled" or "installed": which libvarnex the package was built with.
+build_kind <- function() .Call(vx_build_c)
