@@ -49,7 +49,30 @@ def goal(text, figure, limit, fmt="{:.2f}"):
     return "met" if met else "MISSED"
 
 
-def main(main_json, paths_json, r_ns=None):
+def r_columns(path):
+    """The R package's table: vx_smooth over a matrix's columns against a C
+    loop of smooth_ over the same columns (bench/r_columns.sh's lines)."""
+    try:
+        with open(path) as f:
+            rows = [line.split() for line in f if line.strip()]
+    except OSError:
+        return
+    if not rows:
+        return
+    print("R package: vx_smooth(M) (NITER = 2) over the columns of M against a C loop of smooth_ over the same")
+    print("columns (each copied into the series first), fastest of 9 interleaved rounds; the package built against")
+    print("the installed library and from its bundled sources")
+    print(f"{'build':>9s} {'rows':>7s} {'columns':>8s} {'R s':>8s} {'C loop s':>9s} {'R / C':>6s}  goal")
+    for kind, n_rows, n_cols, t_r, t_c in rows:
+        ratio = float(t_r) / float(t_c)
+        cell = ""
+        if (n_rows, n_cols) == ("100", "100000"):
+            cell = f"<= 1.3: {goal(f'R vx_smooth on 10^5 x 100 / C loop, {kind} build', ratio, 1.3)}"
+        print(f"{kind:>9s} {n_rows:>7s} {n_cols:>8s} {float(t_r):8.3f} {float(t_c):9.3f} {ratio:6.2f}  {cell}")
+    print()
+
+
+def main(main_json, paths_json, r_ns=None, r_columns_path=None):
     context, bench = load(main_json)
     _, paths = load(paths_json)
     flags = open("/proc/cpuinfo").read() if platform.system() == "Linux" else ""
@@ -164,6 +187,8 @@ def main(main_json, paths_json, r_ns=None):
         cell = f"<= 0.5: {goal(f'dgbsl_ / dgbtrs_, k = {k}, JOB 0', ratio, 0.5)}" if job == 0 and k >= 16 else ""
         print(f"{k:4d} {job:4d} {ns_per_item(b):15.3f} {ratio:10.2f}  {cell}")
     print()
+    if r_columns_path:
+        r_columns(r_columns_path)
     missed = [g for g in GOALS if not g[3]]
     print(f"goals: {len(GOALS) - len(missed)} of {len(GOALS)} met" + (":" if missed else ""))
     for text, figure, limit, _, fmt in missed:
@@ -173,4 +198,4 @@ def main(main_json, paths_json, r_ns=None):
 
 if __name__ == "__main__":
     r = float(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else None
-    main(sys.argv[1], sys.argv[2], r)
+    main(sys.argv[1], sys.argv[2], r, sys.argv[4] if len(sys.argv) > 4 else None)

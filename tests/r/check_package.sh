@@ -74,6 +74,14 @@ for kind in bundled installed; do
       > "install-$kind.log" 2>&1 || { cat "install-$kind.log"; exit 1; }
   fi
   grep '^configure:' "install-$kind.log"
+  # The bundled build's wider kernels are compiled for their instruction
+  # set (a configure that lost the target pragma would build them for the
+  # baseline: right results, half the speed).
+  if [[ $kind == bundled && $(uname -m) == x86_64 ]]; then
+    ymm=$(objdump -d --no-show-raw-insn "$work/$kind/varnex/libs/varnex.so" | grep -c '%ymm' || true)
+    ((ymm > 100)) || { echo "the bundled build has $ymm AVX2 instructions"; exit 1; }
+    echo "bundled build: $ymm instructions on AVX2 registers"
+  fi
   R_LIBS="$work/$kind" Rscript --vanilla "$src/tests/r/fresh_session.R" "$kind" "nile-$kind.txt"
   diff nile_c.txt "nile-$kind.txt"
   [[ $kind == bundled ]] || diff -q nile-bundled.txt.wide "nile-$kind.txt.wide"

@@ -15,18 +15,9 @@ na_action_arg <- function(na.action, fn) {
   na.action
 }
 
-# Where the first missing values of x are, as R would index them.
-missing_at <- function(x) {
-  if (is.matrix(x)) {
-    at <- utils::head(which(is.na(x), arr.ind = TRUE), 5)
-    return(paste(sprintf("[%d, %d]", at[, 1], at[, 2]), collapse = ", "))
-  }
-  paste(utils::head(which(is.na(x)), 5), collapse = ", ")
-}
-
-# The shape of x as the library sees it: the length of each series (rows of
-# a matrix, else the length), or a clear error.
-series_rows <- function(x, fn, na.action) {
+# The length of each series of x (the rows of a matrix, else the length),
+# or a clear error.
+series_rows <- function(x, fn) {
   if (!is.numeric(x) && !is.logical(x)) {
     stop(sprintf("%s: x must be numeric, not %s", fn, class(x)[1]), call. = FALSE)
   }
@@ -39,10 +30,6 @@ series_rows <- function(x, fn, na.action) {
   if (rows > .Machine$integer.max) {
     stop(sprintf("%s: x has series of %.0f values, more than the library's INTEGER allows", fn, rows),
          call. = FALSE)
-  }
-  if (na.action == "fail" && anyNA(x)) {
-    stop(sprintf("%s: x has missing values (NA or NaN) at %s; remove or fill them first, or use na.action = \"omit\"",
-                 fn, missing_at(x)), call. = FALSE)
   }
   as.integer(rows)
 }
@@ -57,56 +44,33 @@ count_arg <- function(v, name, fn) {
   as.integer(v)
 }
 
-# The result with x's shape and labels: dim and dimnames, or names; and the
-# tsp and class of a time series ("ts", or "mts" for several series), as
-# stats::smooth keeps them.
-like <- function(y, x) {
-  if (length(dim(x)) == 2) {
-    dim(y) <- dim(x)
-    dimnames(y) <- dimnames(x)
-  } else {
-    names(y) <- names(x)
-  }
-  tsp <- attr(x, "tsp")
-  if (!is.null(tsp)) {
-    attr(y, "tsp") <- tsp
-    class(y) <- class(x)
-  }
-  y
-}
-
-# One smoother over every series of x (kinds as in the C glue).
+# One smoother over every series of x (kinds as in the C glue), in one
+# call: the result has x's shape and labels (dim and dimnames, or names; the
+# tsp and class of a time series, "ts" or "mts", as stats::smooth keeps
+# them); missing values are refused there unless omitted.
 smooth_columns <- function(x, kind, count, na.action, fn) {
   action <- na_action_arg(na.action, fn)
-  rows <- series_rows(x, fn, action)
+  rows <- series_rows(x, fn)
   v <- if (is.double(x)) x else as.double(x)
-  .Call(vx_series_c, v, rows, kind, count, action == "omit", fn)
+  .Call(vx_series_c, v, x, rows, kind, count, action == "omit", fn)
 }
 
 vx_smooth <- function(x, niter = 2, na.action = c("fail", "omit")) {
   fn <- "vx_smooth"
-  like(smooth_columns(x, 0L, count_arg(niter, "niter", fn), na.action, fn), x)
+  smooth_columns(x, 0L, count_arg(niter, "niter", fn), na.action, fn)
 }
 
 vx_med3r <- function(x, maxit = 10, na.action = c("fail", "omit")) {
   fn <- "vx_med3r"
-  like(smooth_columns(x, 1L, count_arg(maxit, "maxit", fn), na.action, fn), x)
+  smooth_columns(x, 1L, count_arg(maxit, "maxit", fn), na.action, fn)
 }
 
 vx_hann <- function(x, na.action = c("fail", "omit")) {
-  like(smooth_columns(x, 2L, 0L, na.action, "vx_hann"), x)
+  smooth_columns(x, 2L, 0L, na.action, "vx_hann")
 }
 
 vx_split <- function(x, na.action = c("fail", "omit")) {
-  out <- smooth_columns(x, 3L, 0L, na.action, "vx_split")
-  y <- like(out[[1]], x)
-  marks <- out[[2]]
-  if (length(dim(x)) == 2) {
-    dim(marks) <- c(max(nrow(x) - 1L, 0L), ncol(x))
-    if (!is.null(colnames(x))) colnames(marks) <- colnames(x)
-  }
-  attr(y, "marks") <- marks
-  y
+  smooth_columns(x, 3L, 0L, na.action, "vx_split")
 }
 
 vx_amed3 <- function(a, b, c) {

@@ -8,6 +8,11 @@
 #include <Rinternals.h>
 #include <R_ext/Rdynload.h>
 #include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <varnex.h>
 
@@ -28,9 +33,28 @@ static float to_single(double v, const char *fn, const char *arg, R_xlen_t i, R_
   return f;
 }
 
+/* Large arrays are first touched here, a page at a time: where the system
+   offers transparent huge pages on request, ask for them, so that filling a
+   result of 10^7 values costs a few dozen page faults instead of 20000 (on
+   this kind of machine they cost more than the smoothing). A hint only. */
+static void prefer_huge_pages(void *p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t huge = (uintptr_t)2 << 20, start = ((uintptr_t)p + huge - 1) & ~(huge - 1),
+                  end = ((uintptr_t)p + bytes) & ~(huge - 1);
+  if (end > start) (void)madvise((void *)start, end - start, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 /* Work space of n values (at least one), freed by R when the call returns;
    its contents on entry do not matter. */
-static void *scratch(R_xlen_t n, size_t size) { return R_alloc(n > 0 ? (size_t)n : 1, size); }
+static void *scratch(R_xlen_t n, size_t size) {
+  void *p = R_alloc(n > 0 ? (size_t)n : 1, size);
+  if (n > 0) prefer_huge_pages(p, (size_t)n * size);
+  return p;
+}
 
 static int scalar_int(SEXP v, const char *what) {
   if (TYPEOF(v) != INTSXP || XLENGTH(v) != 1 || INTEGER(v)[0] == NA_INTEGER) {
@@ -39,17 +63,56 @@ static int scalar_int(SEXP v, const char *what) {
   return INTEGER(v)[0];
 }
 
+/* The refusal of missing values (na.action "fail"), naming the first few
+   as R indexes them. */
+static void refuse_missing(const double *in, R_xlen_t total, R_xlen_t rows, int matrix, const char *fn) {
+  char at[160] = "";
+  size_t used = 0;
+  int shown = 0;
+  for (R_xlen_t i = 0; i < total && shown < 5; ++i) {
+    if (!ISNAN(in[i])) continue;
+    const int room = (int)(sizeof at - used);
+    const int w = matrix ? snprintf(at + used, (size_t)room, "%s[%.0f, %.0f]", shown ? ", " : "",
+                                    (double)(i % rows + 1), (double)(i / rows + 1))
+                         : snprintf(at + used, (size_t)room, "%s%.0f", shown ? ", " : "", (double)(i + 1));
+    if (w < 0 || w >= room) break;
+    used += (size_t)w;
+    ++shown;
+  }
+  error("%s: x has missing values (NA or NaN) at %s; remove or fill them first, or use na.action = \"omit\"", fn,
+        at);
+}
+
+/* The shape and labels of `like` on out: dim and dimnames (or names), and
+   the tsp and class of a time series. */
+static void copy_shape(SEXP out, SEXP like) {
+  SEXP dim = getAttrib(like, R_DimSymbol);
+  if (!isNull(dim) && LENGTH(dim) == 2) {
+    setAttrib(out, R_DimSymbol, dim);
+    setAttrib(out, R_DimNamesSymbol, getAttrib(like, R_DimNamesSymbol));
+  } else {
+    setAttrib(out, R_NamesSymbol, getAttrib(like, R_NamesSymbol));
+  }
+  SEXP tsp = getAttrib(like, R_TspSymbol);
+  if (!isNull(tsp)) {
+    setAttrib(out, R_TspSymbol, tsp);
+    setAttrib(out, R_ClassSymbol, getAttrib(like, R_ClassSymbol));
+  }
+}
+
 enum Smoother { kSmooth = 0, kMed3r = 1, kHann = 2, kSplit = 3 };
 
 /* One smoother over every series of x: the columns of a matrix of `rows`
-   rows held column by column (a vector is one column). With omit, each series
-   is smoothed over its values that are not NA or NaN, laid end to end, and
-   the missing values are put back at their places. Returns the smoothed
-   values; for split, list(values, marks), the marks of each series one
-   column of rows - 1 (NA for a step from a missing value with omit). */
-SEXP vx_series_c(SEXP x, SEXP rows_arg, SEXP kind_arg, SEXP count_arg, SEXP omit_arg, SEXP fn_arg) {
+   rows held column by column (a vector is one column); `like` is the
+   caller's x, whose shape and labels the result takes. Without omit a
+   missing value is refused; with omit, each series is smoothed over its
+   values that are not NA or NaN, laid end to end, and the missing values are
+   put back at their places. For split, the result carries the marks of each
+   series as the attribute "marks": one column of rows - 1 per series (NA for
+   a step from a missing value with omit), a matrix for a matrix. */
+SEXP vx_series_c(SEXP x, SEXP like, SEXP rows_arg, SEXP kind_arg, SEXP count_arg, SEXP omit_arg, SEXP fn_arg) {
   if (TYPEOF(x) != REALSXP || TYPEOF(omit_arg) != LGLSXP || XLENGTH(omit_arg) != 1 || TYPEOF(fn_arg) != STRSXP ||
-      XLENGTH(fn_arg) != 1) {
+      XLENGTH(fn_arg) != 1 || XLENGTH(like) != XLENGTH(x)) {
     error("varnex: internal error, bad arguments to vx_series_c");
   }
   const int rows = scalar_int(rows_arg, "rows"), kind = scalar_int(kind_arg, "kind"),
@@ -60,17 +123,20 @@ SEXP vx_series_c(SEXP x, SEXP rows_arg, SEXP kind_arg, SEXP count_arg, SEXP omit
   if (rows < 0 || kind < kSmooth || kind > kSplit || (rows == 0 && total != 0) || (rows > 0 && total % rows != 0)) {
     error("varnex: internal error, a series of %d values in %.0f values", rows, (double)total);
   }
-  const R_xlen_t cols = rows > 0 ? total / rows : 0, steps = rows > 1 ? rows - 1 : 0;
-  const R_xlen_t shown_rows = cols > 1 || isMatrix(x) ? rows : 0; /* messages index x[i, j] */
+  SEXP dim = getAttrib(like, R_DimSymbol);
+  const int matrix = !isNull(dim) && LENGTH(dim) == 2;
+  const R_xlen_t cols = matrix ? INTEGER(dim)[1] : 1, steps = rows > 1 ? rows - 1 : 0;
+  const R_xlen_t shown_rows = matrix ? rows : 0; /* messages index x[i, j] */
 
   SEXP out = PROTECT(allocVector(REALSXP, total));
+  prefer_huge_pages(REAL(out), (size_t)total * sizeof(double));
   SEXP marks = PROTECT(allocVector(INTSXP, kind == kSplit ? steps * cols : 0));
   float *v = scratch(rows, sizeof(float)), *w = scratch(rows, sizeof(float)), *d = scratch(steps, sizeof(float));
   int *iflag = scratch(steps, sizeof(int)), *at = omit ? scratch(rows, sizeof(int)) : NULL;
   const double *in = REAL(x);
   double *o = REAL(out);
 
-  for (R_xlen_t c = 0; c < cols; ++c) {
+  for (R_xlen_t c = 0; c < cols && rows > 0; ++c) {
     const double *xc = in + c * rows;
     double *oc = o + c * rows;
     int m = 0;
@@ -81,7 +147,12 @@ SEXP vx_series_c(SEXP x, SEXP rows_arg, SEXP kind_arg, SEXP count_arg, SEXP omit
         at[m++] = i;
       }
     } else {
-      for (int i = 0; i < rows; ++i) v[i] = to_single(xc[i], fn, "x", c * rows + i, shown_rows);
+      int missing = 0;
+      for (int i = 0; i < rows; ++i) {
+        missing |= ISNAN(xc[i]);
+        v[i] = to_single(xc[i], fn, "x", c * rows + i, shown_rows);
+      }
+      if (missing) refuse_missing(in, total, rows, matrix, fn);
       m = rows;
     }
     switch (kind) {
@@ -107,15 +178,26 @@ SEXP vx_series_c(SEXP x, SEXP rows_arg, SEXP kind_arg, SEXP count_arg, SEXP omit
     }
     if ((c & 4095) == 4095) R_CheckUserInterrupt();
   }
-  if (kind != kSplit) {
-    UNPROTECT(2);
-    return out;
+  copy_shape(out, like);
+  if (kind == kSplit) {
+    if (matrix) {
+      SEXP marks_dim = PROTECT(allocVector(INTSXP, 2));
+      INTEGER(marks_dim)[0] = (int)steps;
+      INTEGER(marks_dim)[1] = (int)cols;
+      setAttrib(marks, R_DimSymbol, marks_dim);
+      SEXP names = getAttrib(like, R_DimNamesSymbol);
+      if (!isNull(names) && !isNull(VECTOR_ELT(names, 1))) {
+        SEXP marks_names = PROTECT(allocVector(VECSXP, 2));
+        SET_VECTOR_ELT(marks_names, 1, VECTOR_ELT(names, 1));
+        setAttrib(marks, R_DimNamesSymbol, marks_names);
+        UNPROTECT(1);
+      }
+      UNPROTECT(1);
+    }
+    setAttrib(out, install("marks"), marks);
   }
-  SEXP both = PROTECT(allocVector(VECSXP, 2));
-  SET_VECTOR_ELT(both, 0, out);
-  SET_VECTOR_ELT(both, 1, marks);
-  UNPROTECT(3);
-  return both;
+  UNPROTECT(2);
+  return out;
 }
 
 /* The median of three, element by element over a, b and c, each recycled to
@@ -195,7 +277,7 @@ SEXP vx_build_c(void) {
 }
 
 static const R_CallMethodDef kCallMethods[] = {
-    {"vx_series_c", (DL_FUNC)&vx_series_c, 6},
+    {"vx_series_c", (DL_FUNC)&vx_series_c, 7},
     {"vx_amed3_c", (DL_FUNC)&vx_amed3_c, 4},
     {"vx_band_factor_c", (DL_FUNC)&vx_band_factor_c, 5},
     {"vx_band_solve_c", (DL_FUNC)&vx_band_solve_c, 8},

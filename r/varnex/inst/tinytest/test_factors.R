@@ -12,6 +12,7 @@ edit <- function(change) {
 # and 2 (ipvt 2, 3, 3, 4).
 broken <- list(
   list(function(x) { x$ipvt[1] <- 100000000L; x }, "ipvt\\[1\\] is 100000000; the pivot row of step 1 lies in 1..2"),
+  list(function(x) { x$ipvt[1] <- 3L; x }, "ipvt\\[1\\] is 3; the pivot row of step 1 lies in 1..2"),
   list(function(x) { x$ipvt[3] <- 2L; x }, "ipvt\\[3\\] is 2; the pivot row of step 3 lies in 3..4"),
   list(function(x) { x$ipvt[4] <- 5L; x }, "ipvt\\[4\\] is 5; the pivot row of step 4 lies in 4..4"),
   list(function(x) { x$ipvt[2] <- -1L; x }, "ipvt\\[2\\] is -1"),
@@ -82,3 +83,14 @@ tall <- vx_band_lu_storage(abd, ml = 1, mu = 1)
 expect_identical(tall$lda, 4L)
 expect_identical(tall$ipvt, lu$ipvt)
 expect_identical(solve(tall, 1:4), solve(vx_band_lu_storage(abd[1:4, ], ml = 1, mu = 1), 1:4))
+
+# The C glue checks again what keeps the library inside the storage, for a
+# caller that bypasses solve().
+solve_c <- function(ipvt, lda = 4L, ml = 1L, mu = 1L) {
+  .Call(varnex:::vx_band_solve_c, lu$abd, lda, 4L, ml, mu, ipvt, as.double(1:4), 0L)
+}
+expect_equal(solve_c(lu$ipvt), c(5, 4, 2, 25) / 13, tolerance = 1e-15)
+expect_error(solve_c(c(3L, 3L, 3L, 4L)), "internal error, pivot row 1 out of range")
+expect_error(solve_c(c(2L, 3L, 3L, 3L)), "internal error, pivot row 4 out of range")
+expect_error(solve_c(lu$ipvt, ml = 2L), "internal error, factors or right-hand side of the wrong shape")
+expect_error(solve_c(lu$ipvt[1:3]), "wrong shape")
