@@ -1,5 +1,6 @@
 # varnex from R, with the package in r/varnex:
-#   PKG_CONFIG_PATH=<prefix>/lib/pkgconfig R CMD INSTALL r/varnex
+#   r/make_tarball.sh && R CMD INSTALL -l <library> varnex_<version>.tar.gz
+# (R_LIBS=<library> Rscript examples/smooth.R, to find it there)
 #
 # usage: Rscript examples/smooth.R [data/nile.csv]
 library(varnex)
