@@ -27,6 +27,12 @@ series_rows <- function(x, fn) {
                  paste(d, collapse = " x ")), call. = FALSE)
   }
   rows <- if (length(d) == 2) d[1] else length(x)
+  # A row of values was one series before matrices were taken column by
+  # column; say so rather than hand it back unchanged in silence.
+  if (length(d) == 2 && d[1] == 1 && d[2] > 1 && !stats::is.ts(x)) {
+    warning(sprintf(paste("%s: x is a 1 x %d matrix, so %d series of one value each, which come back unchanged;",
+                          "as.vector(x) smooths it as one series"), fn, d[2], d[2]), call. = FALSE)
+  }
   if (rows > .Machine$integer.max) {
     stop(sprintf("%s: x has series of %.0f values, more than the library's INTEGER allows", fn, rows),
          call. = FALSE)

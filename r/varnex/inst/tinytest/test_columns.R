@@ -70,13 +70,18 @@ shapes <- list(c(0, 3), c(1, 4), c(2, 3), c(3, 0), c(5, 1))
 for (name in names(smoothers)) {
   for (d in shapes) {
     X <- matrix(as.numeric(seq_len(prod(d)))^2, d[1], d[2])
-    Y <- smoothers[[name]](X)
+    Y <- suppressWarnings(smoothers[[name]](X))  # 1 x 4: several series of one value
     expect_identical(dim(Y), dim(X), info = paste(name, d[1], d[2]))
     if (d[1] <= 2) expect_identical(values(Y), as.vector(X), info = paste(name, d[1], d[2]))
     for (j in seq_len(d[2])) expect_identical(Y[, j], values(smoothers[[name]](X[, j])), info = paste(name, j))
   }
 }
 expect_identical(dim(attr(vx_split(matrix(0, 0, 3)), "marks")), c(0L, 3L))
+# A single row of several columns is several series, with a warning; one
+# time point of a multivariate series is not warned about.
+expect_warning(y <- vx_smooth(matrix(c(4, 1, 3, 8), 1)), "1 x 4 matrix, so 4 series of one value each")
+expect_identical(y, matrix(c(4, 1, 3, 8), 1))
+expect_silent(vx_hann(ts(matrix(1:3, 1), start = 2000)))
 expect_identical(dim(attr(vx_split(matrix(0, 1, 3)), "marks")), c(0L, 3L))
 
 # na.action = "omit": the present values laid end to end and smoothed, the
