@@ -147,6 +147,115 @@ class Results(unittest.TestCase):
             np.testing.assert_array_equal(lu.solve([4.0], transpose=True), [2.0])
 
 
+class Band(unittest.TestCase):
+    """The factor object's constructors against one another and SciPy, bit
+    for bit where the same factors are made; read-only factors."""
+
+    def random_band(self, n, ml, mu, seed):
+        rng = np.random.default_rng(seed)
+        dense = np.zeros((n, n))
+        for k in range(-ml, mu + 1):
+            values = rng.uniform(-1, 1, n - abs(k)) + (4.0 if k == 0 else 0.0)
+            dense += np.diag(values, k)
+        return dense
+
+    def to_scipy_banded(self, dense, ml, mu):
+        n = dense.shape[0]
+        ab = np.full((ml + mu + 1, n), np.nan)  # the corners are never read
+        for k in range(-ml, mu + 1):
+            ab[mu - k, max(k, 0):max(k, 0) + n - abs(k)] = np.diagonal(dense, k)
+        return ab
+
+    def test_every_constructor_makes_the_same_factors(self):
+        import scipy.sparse
+        for n, ml, mu in [(1, 0, 0), (5, 0, 2), (6, 3, 0), (40, 2, 3), (9, 8, 8), (30, 1, 1)]:
+            dense = self.random_band(n, ml, mu, seed=n + ml + mu)
+            ab = self.to_scipy_banded(dense, ml, mu)
+            want = varnex.BandLU(dense, ml=ml, mu=mu)
+            made = {
+                "sparse csr": varnex.BandLU(scipy.sparse.csr_matrix(dense), ml=ml, mu=mu),
+                "sparse dia": varnex.BandLU(scipy.sparse.dia_matrix(dense), ml=ml, mu=mu),
+                "from_banded": varnex.BandLU.from_banded((ml, mu), ab),
+                "from_diagonals": varnex.BandLU.from_diagonals(
+                    {k: np.diagonal(dense, k) for k in range(-ml, mu + 1)}),
+            }
+            for name, lu in made.items():
+                with self.subTest(n=n, ml=ml, mu=mu, made=name):
+                    self.assertEqual(repr(lu), f"BandLU(n={n}, ml={ml}, mu={mu}, zero_pivot=0)")
+                    self.assertEqual(lu.abd.tobytes(), want.abd.tobytes())
+                    self.assertEqual(lu.ipvt.tolist(), want.ipvt.tolist())
+            # The dense constructor against the dense solve.
+            b = np.arange(1.0, n + 1)
+            np.testing.assert_allclose(want.solve(b), np.linalg.solve(dense, b), rtol=1e-12, atol=1e-12)
+
+    def test_solve_banded_as_scipy(self):
+        import scipy.linalg
+        for n, ml, mu, k in [(50, 1, 1, 1), (60, 2, 5, 3), (7, 0, 0, 2), (33, 4, 1, 0)]:
+            dense = self.random_band(n, ml, mu, seed=7 * n)
+            ab = self.to_scipy_banded(dense, ml, mu)
+            b = np.random.default_rng(n).uniform(size=(n, k) if k else n)
+            x = varnex.solve_banded((ml, mu), np.nan_to_num(ab), b)
+            with self.subTest(n=n, ml=ml, mu=mu, k=k):
+                # The corners (NaN here) are not read.
+                self.assertEqual(x.tobytes(), varnex.solve_banded((ml, mu), ab, b, check_finite=False).tobytes())
+                self.assertEqual(x.shape, b.shape)
+                self.assertEqual(x.dtype, np.float64)
+                np.testing.assert_allclose(x, scipy.linalg.solve_banded((ml, mu), np.nan_to_num(ab), b),
+                                           rtol=1e-12, atol=1e-12)
+                # Every column as on its own, bit for bit.
+                for j in range(b.shape[1] if b.ndim == 2 else 0):
+                    self.assertEqual(x[:, j].tobytes(), varnex.BandLU.from_banded((ml, mu), ab).solve(b[:, j]).tobytes())
+        # Nothing handed in is changed, overwrite flags or not.
+        ab = self.to_scipy_banded(self.random_band(8, 1, 2, 3), 1, 2)
+        b = np.ones(8)
+        before = ab.copy(), b.copy()
+        varnex.solve_banded((1, 2), ab, b, overwrite_ab=True, overwrite_b=True, check_finite=False)
+        np.testing.assert_array_equal(ab, before[0])
+        np.testing.assert_array_equal(b, before[1])
+
+    def test_solve_banded_refusals(self):
+        import numpy.linalg
+        ab = np.array([[0, 1.0, 1], [0, 0, 0], [1.0, 1, 0]])
+        with self.assertRaises(numpy.linalg.LinAlgError) as caught:
+            varnex.solve_banded((1, 1), ab, [1, 1, 1])
+        self.assertIsInstance(caught.exception, varnex.SingularMatrixError)
+        self.assertIn("singular matrix", str(caught.exception))
+        cases = [
+            (ValueError, "solve_banded: b must contain only finite numbers", ((1, 1), np.ones((3, 4)), [1, np.inf, 1, 1])),
+            (ValueError, "solve_banded: ab must contain only finite numbers", ((0, 0), [[np.nan, 1]], [1, 1])),
+            (ValueError, "solve_banded: ab has 4 columns, b has 3 rows", ((1, 1), np.ones((3, 4)), [1, 1, 1])),
+            (ValueError, "BandLU.from_banded: ab has shape (3, 4); (l, u) = (1, 2) needs 4 rows and at least one "
+                         "column", ((1, 2), np.ones((3, 4)), [1, 1, 1, 1])),
+            (ValueError, "solve_banded: l and u must not be negative, got (-1, 1)", ((-1, 1), np.ones((1, 2)), [1, 1])),
+            (TypeError, "solve_banded: (l, u) must be a pair of integers", (3, np.ones((1, 2)), [1, 1])),
+            (TypeError, "solve_banded: l must be an integer, got float", ((1.0, 1), np.ones((3, 2)), [1, 1])),
+        ]
+        for error, message, args in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(error) as caught:
+                    varnex.solve_banded(*args)
+                self.assertEqual(str(caught.exception), message)
+        # A corner that is not finite is no element, and is not read.
+        x = varnex.solve_banded((1, 1), [[np.nan, 1, 1], [4, 4, 4], [1, 1, np.nan]], [1, 1, 1], check_finite=False)
+        np.testing.assert_allclose(x, np.linalg.solve([[4, 1, 0], [1, 4, 1], [0, 1, 4]], [1, 1, 1]), rtol=1e-14)
+
+    def test_factors_are_read_only(self):
+        lu = varnex.BandLU([[1, 2, 0, 0], [4, 1, 1, 0], [0, 2, 3, 1], [0, 0, 1, 2]])
+        for name, value in [("n", 100000), ("ml", 0), ("mu", 0), ("zero_pivot", 0), ("abd", None), ("ipvt", None),
+                            ("_n", 100000), ("anything", 1)]:
+            with self.subTest(name=name):
+                with self.assertRaises(AttributeError):
+                    setattr(lu, name, value)
+        with self.assertRaises(AttributeError):
+            del lu.n
+        with self.assertRaises(ValueError):
+            lu.abd[0, 0] = 1.0
+        with self.assertRaises(ValueError):
+            lu.ipvt[0] = 100000000
+        np.testing.assert_allclose(lu.solve([1, 2, 3, 4]) * 13, [5, 4, 2, 25], rtol=1e-15)
+        self.assertFalse(hasattr(lu, "__dict__"))
+
+
 def lib_amed3(a, b, c):
     lib.amed3_.restype = ctypes.c_float
     fa, fb, fc = ctypes.c_float(a), ctypes.c_float(b), ctypes.c_float(c)
@@ -218,13 +327,28 @@ class Errors(unittest.TestCase):
                     varnex.BandLU([[2, 0], [0, 2]]).solve, [1, 2, 3])
 
     def test_library_not_found_says_where_it_looked(self):
-        env = dict(os.environ, VARNEX_LIBRARY="/nonexistent/libvarnex.so.1", LD_LIBRARY_PATH="")
-        run = subprocess.run([sys.executable, "-c", "import varnex"], env=env, capture_output=True, text=True,
-                             cwd=os.path.dirname(os.path.dirname(varnex.__file__)))
+        def import_with(**env):
+            environment = {k: v for k, v in os.environ.items() if k != "VARNEX_LIBRARY"}
+            environment.update(env, LD_LIBRARY_PATH="")
+            return subprocess.run([sys.executable, "-c", "import varnex"], env=environment, capture_output=True,
+                                  text=True, cwd=os.path.dirname(os.path.dirname(varnex.__file__)))
+
+        # A library asked for by name and missing, or not loadable: that one
+        # is named, and no other is loaded instead.
+        run = import_with(VARNEX_LIBRARY="/nonexistent/libvarnex.so.1")
         self.assertNotEqual(run.returncode, 0)
-        self.assertIn("varnex: cannot load the shared library. Looked at:", run.stderr)
-        self.assertIn("VARNEX_LIBRARY: /nonexistent/libvarnex.so.1 (no such file)", run.stderr)
-        self.assertIn("next to the module:", run.stderr)
+        self.assertIn("ImportError: varnex: VARNEX_LIBRARY names /nonexistent/libvarnex.so.1, which does not exist",
+                      run.stderr)
+        run = import_with(VARNEX_LIBRARY=__file__)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn(f"ImportError: varnex: VARNEX_LIBRARY names {__file__}, which does not load (", run.stderr)
+        # Without it, where the module looked (from a tree with no library
+        # beside the module: the source tree).
+        if not os.path.exists(os.path.join(os.path.dirname(varnex.__file__), "libvarnex.so.1")):
+            run = import_with()
+            if run.returncode != 0:
+                self.assertIn("varnex: cannot load the shared library. Looked at:", run.stderr)
+                self.assertIn("next to the module:", run.stderr)
 
 
 if __name__ == "__main__":
