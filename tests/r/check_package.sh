@@ -93,4 +93,17 @@ for kind in bundled installed; do
 done
 echo "the bundled and installed builds: the same $(wc -l < nile-bundled.txt.wide) smoothed values, marks and band" \
   "results, bit for bit"
+# The bundled sources built by Clang as well (CRAN builds with both).
+if command -v clang++ >/dev/null; then
+  mkdir -p "$work/bundled-clang"
+  printf 'CC = clang\nCXX20 = clang++\n' > clang.mk
+  without_libvarnex env VARNEX_BUNDLED=yes R_MAKEVARS_USER="$work/clang.mk" \
+    R CMD INSTALL -l "$work/bundled-clang" "$tarball" > install-clang.log 2>&1 || { cat install-clang.log; exit 1; }
+  grep -q '^clang++ .*-frounding-math' install-clang.log || { echo "the Clang build used no clang++"; exit 1; }
+  if grep -i 'warning:' install-clang.log; then exit 1; fi
+  R_LIBS="$work/bundled-clang" Rscript --vanilla "$src/tests/r/fresh_session.R" bundled nile-clang.txt
+  diff nile_c.txt nile-clang.txt
+  diff -q nile-bundled.txt.wide nile-clang.txt.wide
+  echo "bundled sources built by Clang: no warning, the same bits"
+fi
 R_LIBS="$work/installed" Rscript --vanilla "$src/examples/smooth.R" "$src/data/nile.csv"

@@ -51,7 +51,7 @@ static void prefer_huge_pages(void *p, size_t bytes) {
 /* Work space of n values (at least one), freed by R when the call returns;
    its contents on entry do not matter. */
 static void *scratch(R_xlen_t n, size_t size) {
-  void *p = R_alloc(n > 0 ? (size_t)n : 1, size);
+  void *p = R_alloc(n > 0 ? (size_t)n : 1, (int)size);
   if (n > 0) prefer_huge_pages(p, (size_t)n * size);
   return p;
 }
