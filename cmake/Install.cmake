@@ -4,17 +4,53 @@
 # The Debian packages are made from the same install by debian/ (debhelper).
 include(CMakePackageConfigHelpers)
 
-# The Python module goes where that prefix's python3 looks: Debian's python3
-# searches <prefix>/lib/python3.X/dist-packages for /usr and /usr/local.
+# The Python module goes where the Python that is to run it looks under the
+# prefix. That Python is VARNEX_PYTHON if set, else the first of the python3
+# on PATH and Debian's /usr/bin/python3 that has NumPy (which the module
+# needs). Debian's python3 searches <prefix>/lib/python3.X/dist-packages for
+# /usr and /usr/local; other builds of Python their scheme's site-packages.
 find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND)
-  set(varnex_python_default "lib/python${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}/dist-packages")
-else()
-  set(varnex_python_default "lib/python3/dist-packages")
+set(VARNEX_PYTHON "" CACHE FILEPATH "The Python that the installed module is for (default: found, with NumPy)")
+set(varnex_python "${VARNEX_PYTHON}")
+if(NOT varnex_python)
+  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+    if(EXISTS "${candidate}")
+      execute_process(COMMAND ${candidate} -c "import numpy" RESULT_VARIABLE varnex_no_numpy OUTPUT_QUIET ERROR_QUIET)
+      if(NOT varnex_no_numpy)
+        set(varnex_python "${candidate}")
+        break()
+      endif()
+    endif()
+  endforeach()
+endif()
+set(varnex_python_default "lib/python3/dist-packages")
+if(varnex_python)
+  execute_process(COMMAND ${varnex_python} -c [[
+import sys, sysconfig
+if "deb_system" in sysconfig.get_scheme_names():
+    print(f"lib/python{sys.version_info[0]}.{sys.version_info[1]}/dist-packages")
+else:
+    path = sysconfig.get_path("purelib", "posix_prefix", vars={"base": "/PREFIX", "platbase": "/PREFIX"})
+    print(path.split("/PREFIX/", 1)[1])
+]] OUTPUT_VARIABLE varnex_python_found OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE varnex_python_failed)
+  if(NOT varnex_python_failed AND varnex_python_found)
+    set(varnex_python_default "${varnex_python_found}")
+  endif()
 endif()
 set(VARNEX_PYTHON_DIR "${varnex_python_default}" CACHE STRING
     "Where the Python module is installed, under the prefix")
+if(varnex_python)
+  message(STATUS "Python module: <prefix>/${VARNEX_PYTHON_DIR}/varnex, for ${varnex_python} "
+                 "(VARNEX_PYTHON and VARNEX_PYTHON_DIR choose others)")
+else()
+  message(STATUS "Python module: <prefix>/${VARNEX_PYTHON_DIR}/varnex (no python3 with NumPy found; "
+                 "set VARNEX_PYTHON or VARNEX_PYTHON_DIR)")
+endif()
 configure_file(cmake/python_version.py.in ${PROJECT_BINARY_DIR}/python/_version.py @ONLY)
+# The installed distribution's metadata, so that importlib.metadata and pip
+# know it (pip list shows it; it leaves its removal to whoever installed it).
+configure_file(cmake/python_metadata.in ${PROJECT_BINARY_DIR}/python/METADATA @ONLY)
+file(WRITE ${PROJECT_BINARY_DIR}/python/INSTALLER "cmake\n")
 
 install(TARGETS varnex EXPORT varnexTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
@@ -40,6 +76,8 @@ install(CODE "
 install(FILES ${PROJECT_BINARY_DIR}/varnex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 install(FILES python/varnex/__init__.py python/varnex/py.typed ${PROJECT_BINARY_DIR}/python/_version.py
   DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)
+install(FILES ${PROJECT_BINARY_DIR}/python/METADATA ${PROJECT_BINARY_DIR}/python/INSTALLER
+  DESTINATION ${VARNEX_PYTHON_DIR}/varnex-${PROJECT_VERSION}.dist-info COMPONENT dev)
 
 # The licences (varnex's own, and the notice of the reference BLAS code the
 # library carries) and the changelog.

@@ -86,7 +86,8 @@ LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$work/consumer"
 LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$root/usr/bin/varnex" smooth "$src/data/nile.csv" | sed -n 1,3p
 if [[ -x /usr/bin/python3 ]]; then
   (cd "$work" && PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
-import sys, varnex
+import importlib.metadata, sys, varnex
 assert varnex.library_path == sys.argv[1], varnex.library_path
-print("python3-varnex:", varnex.__version__, "loads", varnex.library_path)' "$lib")
+assert importlib.metadata.version("varnex") == varnex.__version__, importlib.metadata.version("varnex")
+print("python3-varnex:", varnex.__version__, "(its metadata too) loads", varnex.library_path)' "$lib")
 fi

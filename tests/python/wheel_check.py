@@ -27,5 +27,7 @@ both = varnex.smooth(np.stack([flows, flows]))
 assert all(np.array_equal(row.view(np.uint32), want.view(np.uint32)) for row in both), "2-D rows"
 columns = varnex.smooth(np.stack([flows, flows]).T, axis=0)
 assert np.array_equal(columns[:, 1].view(np.uint32), want.view(np.uint32)), "2-D columns"
-print(f"varnex {varnex.__version__} from the wheel ({library}): smooth on the Nile data is smooth_ from C, "
+import importlib.metadata  # noqa: E402
+assert importlib.metadata.version("varnex") == varnex.__version__, "the installed metadata names another version"
+print(f"varnex {varnex.__version__} installed ({library}): smooth on the Nile data is smooth_ from C, "
       f"bit for bit, for float32, float64, list, strided and 2-D input")
