@@ -35,6 +35,14 @@ if [[ $package_version != "$version" && $package_version != "$version".* ]]; the
   exit 1
 fi
 
+# The vignette is built with knitr and markdown; without them the tarball
+# is made without it (and says so) rather than not at all.
+if ! Rscript -e 'quit(status = !all(sapply(c("knitr", "markdown"), requireNamespace, quietly = TRUE)))' \
+  >/dev/null 2>&1; then
+  echo "r/make_tarball.sh: R's knitr or markdown is missing (Debian: r-cran-knitr, r-cran-markdown):" \
+    "the tarball is built without its vignette" >&2
+  set -- --no-build-vignettes "$@"
+fi
 cd "$out"
 R CMD build "$@" "$stage/varnex"
 echo "$out/varnex_${package_version}.tar.gz"
