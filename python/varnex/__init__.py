@@ -12,10 +12,14 @@ to fill instead (the input itself, for smoothing in place).
 >>> y.dtype, y.tolist()
 (dtype('float32'), [3.0, 3.0380859375, 3.14599609375, 3.3876953125, 3.77490234375, 4.23193359375, 4.65087890625, 5.0])
 
-Missing values: a NaN is not skipped. Every running median whose window
-holds it becomes NaN and the passes stop, so one NaN spreads to its
-neighbours (one NaN among 100 values becomes about 19 after ``smooth``).
-Fill or drop missing values first.
+Missing values: by default (nan_policy="propagate") a NaN is a value like
+any other to the library. Every running median whose window holds it
+becomes NaN and the passes stop, so one NaN spreads to its neighbours (one
+NaN among 100 values becomes about 19 after ``smooth``). nan_policy="raise"
+refuses a NaN, naming the first one's index; nan_policy="omit" smooths each
+series over its values that are not NaN, laid end to end, and leaves the NaN
+at their places. A masked array has its masked values left out in the same
+way, and comes back masked.
 
 Errors: arguments of the wrong type raise TypeError (a string where a
 number is expected, a float where an integer is), values out of range raise
@@ -193,8 +197,71 @@ def _each_row(rows: np.ndarray):
         yield n, flat[i]
 
 
-def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1,
-           out: Optional[np.ndarray] = None) -> NDArray[np.float32]:
+_NAN_POLICIES = ("propagate", "raise", "omit")
+
+
+def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_policy: str, call,
+         with_marks: bool = False):
+    """Runs call(n, series, marks) on every series of x along axis, in place
+    on float32 rows; returns the smoothed array (and the marks).
+
+    nan_policy: "propagate" hands NaN to the library, "raise" refuses the
+    first (ValueError naming its index), "omit" smooths each series over its
+    values that are not NaN, laid end to end, and leaves the NaN at their
+    places. A masked array has its masked values omitted so (with any
+    policy), and comes back masked the same way."""
+    if not isinstance(nan_policy, str) or nan_policy not in _NAN_POLICIES:
+        raise ValueError(f"{routine}: nan_policy must be one of 'propagate', 'raise' or 'omit', got {nan_policy!r}")
+    mask = None
+    if isinstance(x, np.ma.MaskedArray):
+        mask = np.ma.getmaskarray(x)
+        x = np.ma.getdata(x)
+    rows, axis = _series_rows(x, axis, out, routine)
+    missing = np.isnan(rows)
+    if nan_policy == "raise" and missing.any():
+        where = np.argwhere(np.isnan(np.asarray(x, dtype=np.float32)) if mask is None else
+                            np.isnan(np.asarray(x, dtype=np.float32)) & ~mask)
+        if where.size:
+            index = tuple(int(i) for i in where[0])
+            shown = index[0] if len(index) == 1 else index
+            raise ValueError(f"{routine}: x has a NaN at index {shown} (nan_policy='raise')")
+    skip = None
+    if nan_policy == "omit":
+        skip = missing
+    if mask is not None:
+        mask_rows = np.ascontiguousarray(np.moveaxis(mask, axis, -1))
+        skip = mask_rows if skip is None else skip | mask_rows
+    n = rows.shape[-1]
+    count = _row_count(rows)
+    flat = rows.reshape(count, n)
+    marks = np.zeros((count, max(n - 1, 0)), np.intc) if with_marks else None
+    spare = np.empty(1, np.intc)
+    skip_flat = skip.reshape(count, n) if skip is not None else None
+    for i in range(count):
+        row_marks = marks[i] if with_marks and n > 1 else spare
+        if skip_flat is None or not skip_flat[i].any():
+            call(n, flat[i], row_marks)
+            continue
+        keep = np.flatnonzero(~skip_flat[i])
+        part = np.ascontiguousarray(flat[i, keep])
+        part_marks = np.zeros(max(part.size - 1, 1), np.intc)
+        call(part.size, part, part_marks)
+        flat[i, keep] = part
+        if with_marks and part.size > 1:
+            # Each step between kept values is marked at the value it starts
+            # from; a step from a value left out is not a plateau (0).
+            marks[i, keep[:-1]] = part_marks[:part.size - 1]
+    result = _finish(rows, axis, out)
+    if mask is not None:
+        result = np.ma.MaskedArray(result, mask=mask)
+    if not with_marks:
+        return result
+    marks = marks.reshape(rows.shape[:-1] + (max(n - 1, 0),))
+    return result, np.ascontiguousarray(np.moveaxis(marks, -1, axis))
+
+
+def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1, out: Optional[np.ndarray] = None,
+           nan_policy: str = "propagate") -> NDArray[np.float32]:
     """The compound smoother (smooth_): niter iterations of running medians,
     two splittings and three hannings, then one last pass of running medians.
     niter = 0 still makes that last pass: it is not the identity. Series of
@@ -202,20 +269,24 @@ def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1,
 
     >>> smooth([1, 2, 3, 20, 5, 6, 7], 1).tolist()
     [1.0, 2.109375, 3.328125, 4.53125, 5.421875, 5.859375, 6.0]
+    >>> smooth([4, 1, float("nan"), 3, 8, 2, 2, 9, 5], nan_policy="omit").tolist()[:4]
+    [3.0, 3.0380859375, nan, 3.14599609375]
     """
     niter = _c_int(niter, "niter", "smooth")
-    rows, axis = _series_rows(x, axis, out, "smooth")
-    n = rows.shape[-1]
-    w, d = np.empty(max(n, 1), np.float32), np.empty(max(n - 1, 1), np.float32)
-    iflag = np.empty(max(n - 1, 1), np.intc)
-    for n, row in _each_row(rows):
-        _lib.smooth_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(niter), _ptr(w, ctypes.c_float),
-                     _ptr(iflag, ctypes.c_int), _ptr(d, ctypes.c_float))
-    return _finish(rows, axis, out)
+    work = {}
+
+    def call(n, row, _marks):
+        if work.get("n", -1) < n:
+            work.update(n=n, w=np.empty(max(n, 1), np.float32), d=np.empty(max(n - 1, 1), np.float32),
+                        iflag=np.empty(max(n - 1, 1), np.intc))
+        _lib.smooth_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(niter), _ptr(work["w"], ctypes.c_float),
+                     _ptr(work["iflag"], ctypes.c_int), _ptr(work["d"], ctypes.c_float))
+
+    return _run(x, axis, out, "smooth", nan_policy, call)
 
 
-def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1,
-          out: Optional[np.ndarray] = None) -> NDArray[np.float32]:
+def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1, out: Optional[np.ndarray] = None,
+          nan_policy: str = "propagate") -> NDArray[np.float32]:
     """Running medians of three (med3r_), repeated until the series settles
     (at most maxit passes; below 1 acts as 1), then the two end values.
 
@@ -223,47 +294,54 @@ def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1,
     [2.0, 2.0, 2.0, 3.0, 5.0]
     """
     maxit = _c_int(maxit, "maxit", "med3r")
-    rows, axis = _series_rows(x, axis, out, "med3r")
-    w = np.empty(max(rows.shape[-1], 1), np.float32)
-    for n, row in _each_row(rows):
-        _lib.med3r_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(maxit), _ptr(w, ctypes.c_float))
-    return _finish(rows, axis, out)
+    work = {}
+
+    def call(n, row, _marks):
+        if work.get("n", -1) < n:
+            work.update(n=n, w=np.empty(max(n, 1), np.float32))
+        _lib.med3r_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(maxit), _ptr(work["w"], ctypes.c_float))
+
+    return _run(x, axis, out, "med3r", nan_policy, call)
 
 
-def hann(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None) -> NDArray[np.float32]:
+def hann(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
+         nan_policy: str = "propagate") -> NDArray[np.float32]:
     """One pass of hanning (hann_), weights 1/4, 1/2, 1/4, on the interior.
 
     >>> hann([1, 2, 4, 8, 16]).tolist()
     [1.0, 2.25, 4.5, 9.0, 16.0]
     """
-    rows, axis = _series_rows(x, axis, out, "hann")
-    w = np.empty(max(rows.shape[-1], 1), np.float32)
-    for n, row in _each_row(rows):
-        _lib.hann_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float))
-    return _finish(rows, axis, out)
+    work = {}
+
+    def call(n, row, _marks):
+        if work.get("n", -1) < n:
+            work.update(n=n, w=np.empty(max(n, 1), np.float32))
+        _lib.hann_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(work["w"], ctypes.c_float))
+
+    return _run(x, axis, out, "hann", nan_policy, call)
 
 
-def split(x: ArrayLike, *, axis: int = -1,
-          out: Optional[np.ndarray] = None) -> Tuple[NDArray[np.float32], NDArray[np.intc]]:
+def split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
+          nan_policy: str = "propagate") -> Tuple[NDArray[np.float32], NDArray[np.intc]]:
     """Splits the two-point plateaus (split_); returns the split series and
     the marks, 1 at each position i where positions i, i + 1 were split
-    (one fewer than the series along the axis).
+    (one fewer than the series along the axis). With nan_policy="omit" a
+    step between kept values is marked at the value it starts from, and a
+    step from a value left out is 0.
 
     >>> y, marks = split([1, 2, 3, 7, 7, 3, 2, 1])
     >>> y.tolist(), marks.tolist()
     ([1.0, 2.0, 3.0, 5.0, 5.0, 3.0, 2.0, 1.0], [0, 0, 0, 1, 0, 0, 0])
     """
-    rows, axis = _series_rows(x, axis, out, "split")
-    n = rows.shape[-1]
-    marks = np.zeros(rows.shape[:-1] + (max(n - 1, 0),), np.intc)
-    flat_marks = marks.reshape(_row_count(rows), max(n - 1, 0))
-    y, d = np.empty(max(n, 1), np.float32), np.empty(max(n - 1, 1), np.float32)
-    spare = np.empty(1, np.intc)
-    for i, (n, row) in enumerate(_each_row(rows)):
-        iflag = flat_marks[i] if n > 1 else spare
-        _lib.split_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(y, ctypes.c_float), _ptr(iflag, ctypes.c_int),
-                    _ptr(d, ctypes.c_float))
-    return _finish(rows, axis, out), np.ascontiguousarray(np.moveaxis(marks, -1, axis))
+    work = {}
+
+    def call(n, row, marks):
+        if work.get("n", -1) < n:
+            work.update(n=n, y=np.empty(max(n, 1), np.float32), d=np.empty(max(n - 1, 1), np.float32))
+        _lib.split_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(work["y"], ctypes.c_float),
+                    _ptr(marks, ctypes.c_int), _ptr(work["d"], ctypes.c_float))
+
+    return _run(x, axis, out, "split", nan_policy, call, with_marks=True)
 
 
 def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike) -> NDArray[np.float32]:

@@ -147,6 +147,87 @@ class Results(unittest.TestCase):
             np.testing.assert_array_equal(lu.solve([4.0], transpose=True), [2.0])
 
 
+class NanPolicy(unittest.TestCase):
+    """nan_policy and masked arrays against the construction by hand: the
+    kept values smoothed alone, the others left at their places."""
+
+    SMOOTHERS = {
+        "smooth": lambda x, **k: varnex.smooth(x, **k),
+        "smooth_0": lambda x, **k: varnex.smooth(x, 0, **k),
+        "med3r": lambda x, **k: varnex.med3r(x, **k),
+        "med3r_1": lambda x, **k: varnex.med3r(x, 1, **k),
+        "hann": lambda x, **k: varnex.hann(x, **k),
+        "split": lambda x, **k: varnex.split(x, **k)[0],
+    }
+
+    def by_hand(self, f, row, keep):
+        want = np.array(row, np.float32)
+        want[keep] = f(np.array(row, np.float32)[keep])
+        return want
+
+    def test_omit_against_the_construction_by_hand(self):
+        rng = np.random.default_rng(11)
+        data = rng.normal(size=(5, 30)).astype(np.float32) * 10
+        data[0, [0, 1]] = np.nan  # at the start
+        data[1, [7, 8, 20]] = np.nan  # inside
+        data[2, -1] = np.nan  # at the end
+        data[3, :] = np.nan  # nothing but NaN
+        # row 4 has none
+        for name, f in self.SMOOTHERS.items():
+            for axis, x in ((-1, data), (0, data.T.copy()), (1, np.asfortranarray(data))):
+                got = f(x, axis=axis, nan_policy="omit")
+                rows = got if axis != 0 else got.T
+                for i in range(data.shape[0]):
+                    with self.subTest(smoother=name, axis=axis, row=i):
+                        want = self.by_hand(f, data[i], ~np.isnan(data[i]))
+                        self.assertTrue(same_bits(rows[i], want))
+            # "propagate" is the library's arithmetic; "raise" refuses.
+            self.assertTrue(same_bits(f(data[4], nan_policy="propagate"), f(data[4])))
+
+    def test_split_marks_with_omit(self):
+        y, marks = varnex.split([1, 2, np.nan, 3, 7, 7, 3, 2, np.nan, 1], nan_policy="omit")
+        self.assertEqual(np.isnan(y).tolist(), [False, False, True] + [False] * 5 + [True, False])
+        self.assertEqual(y[~np.isnan(y)].tolist(), [1, 2, 3, 5, 5, 3, 2, 1])
+        self.assertEqual(marks.tolist(), [0, 0, 0, 0, 1, 0, 0, 0, 0])
+
+    def test_raise_names_the_first_nan(self):
+        x = np.zeros((3, 4))
+        x[1, 2] = x[2, 0] = np.nan
+        for routine, f in (("smooth", varnex.smooth), ("med3r", varnex.med3r), ("hann", varnex.hann),
+                           ("split", varnex.split)):
+            with self.assertRaises(ValueError) as caught:
+                f(x, nan_policy="raise")
+            self.assertEqual(str(caught.exception), f"{routine}: x has a NaN at index (1, 2) (nan_policy='raise')")
+            with self.assertRaises(ValueError) as caught:
+                f([1.0, 2.0, np.nan], nan_policy="raise")
+            self.assertEqual(str(caught.exception), f"{routine}: x has a NaN at index 2 (nan_policy='raise')")
+            with self.assertRaises(ValueError) as caught:
+                f([1.0, 2.0, 3.0], nan_policy="skip")
+            self.assertEqual(str(caught.exception),
+                             f"{routine}: nan_policy must be one of 'propagate', 'raise' or 'omit', got 'skip'")
+            self.assertTrue(same_bits(f([1.0, 5.0, 2.0, 8.0], nan_policy="raise") if routine != "split" else
+                                      f([1.0, 5.0, 2.0, 8.0], nan_policy="raise")[0],
+                                      f([1.0, 5.0, 2.0, 8.0]) if routine != "split" else f([1.0, 5.0, 2.0, 8.0])[0]))
+
+    def test_masked_arrays_are_never_unmasked(self):
+        data = np.array([[4, 1, 99, 3, 8, 2, 2, 9, 5], [1, 2, 3, 7, 7, 3, 2, 1, 0]], np.float32)
+        mask = np.zeros_like(data, bool)
+        mask[0, 2] = True
+        x = np.ma.MaskedArray(data, mask=mask)
+        for name, f in self.SMOOTHERS.items():
+            got = f(x)
+            with self.subTest(smoother=name):
+                self.assertIsInstance(got, np.ma.MaskedArray)
+                np.testing.assert_array_equal(np.ma.getmaskarray(got), mask)
+                self.assertTrue(same_bits(np.ma.getdata(got)[0], self.by_hand(f, data[0], ~mask[0])))
+                self.assertTrue(same_bits(np.ma.getdata(got)[1], f(data[1])))
+                self.assertEqual(np.ma.getdata(got)[0, 2], 99)  # the masked value kept under its mask
+        out = np.zeros_like(data)
+        got = varnex.hann(x, out=out)
+        self.assertIsInstance(got, np.ma.MaskedArray)
+        self.assertTrue(np.shares_memory(np.ma.getdata(got), out))
+
+
 class Band(unittest.TestCase):
     """The factor object's constructors against one another and SciPy, bit
     for bit where the same factors are made; read-only factors."""
