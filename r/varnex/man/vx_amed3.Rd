@@ -21,7 +21,10 @@
   float is infinite are refused too.
 }
 \value{A numeric vector of single-precision values; empty if any argument is.}
-\seealso{\code{\link{vx_med3r}}, \code{\link[stats]{runmed}}}
+\seealso{
+  \code{\link{vx_med3r}}, \code{\link[stats]{runmed}}, \code{\link[stats]{smooth}},
+  \code{\link[stats]{lowess}}
+}
 \examples{
 vx_amed3(1, 3, 2)
 vx_amed3(1:6, 3, c(2, 5))

@@ -29,7 +29,8 @@
   Massachusetts: Addison-Wesley.
 }
 \seealso{
-  \code{\link[stats]{filter}}, \code{\link[stats]{smooth}};
+  \code{\link[stats]{filter}}, \code{\link[stats]{smooth}},
+  \code{\link[stats]{runmed}}, \code{\link[stats]{lowess}};
   \code{\link{vx_smooth}}, which applies it three times per iteration.
 }
 \examples{

@@ -38,7 +38,8 @@
   Massachusetts: Addison-Wesley.
 }
 \seealso{
-  \code{\link[stats]{smooth}} (\code{kind = "S"}); \code{\link{vx_smooth}}.
+  \code{\link[stats]{smooth}} (\code{kind = "S"}), \code{\link[stats]{runmed}},
+  \code{\link[stats]{lowess}}; \code{\link{vx_smooth}}.
 }
 \examples{
 y <- vx_split(c(1, 2, 3, 7, 7, 3, 2, 1))
