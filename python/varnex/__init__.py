@@ -344,6 +344,14 @@ def split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
     return _run(x, axis, out, "split", nan_policy, call, with_marks=True)
 
 
+from ._labelled import labelled  # noqa: E402
+
+smooth = labelled(smooth)
+med3r = labelled(med3r)
+hann = labelled(hann)
+split = labelled(split, with_marks=True)
+
+
 def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike) -> NDArray[np.float32]:
     """The median of three (amed3_), element by element, the arguments
     broadcast against one another and converted to float32; any NaN gives the
