@@ -74,7 +74,8 @@ install(CODE "
   include([[${PROJECT_SOURCE_DIR}/cmake/WritePkgConfig.cmake]])
 " COMPONENT dev)
 install(FILES ${PROJECT_BINARY_DIR}/varnex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
-install(FILES python/varnex/__init__.py python/varnex/_labelled.py python/varnex/py.typed ${PROJECT_BINARY_DIR}/python/_version.py
+install(FILES python/varnex/__init__.py python/varnex/_library.py python/varnex/_smoothers.py
+  python/varnex/_labelled.py python/varnex/_band.py python/varnex/py.typed ${PROJECT_BINARY_DIR}/python/_version.py
   DESTINATION ${VARNEX_PYTHON_DIR}/varnex COMPONENT dev)
 install(FILES ${PROJECT_BINARY_DIR}/python/METADATA ${PROJECT_BINARY_DIR}/python/INSTALLER
   DESTINATION ${VARNEX_PYTHON_DIR}/varnex-${PROJECT_VERSION}.dist-info COMPONENT dev)

@@ -37,9 +37,14 @@ def same_bits(a, b):
 
 class Results(unittest.TestCase):
     def test_doctests(self):
-        failures, tried = doctest.testmod(varnex, verbose=False)
-        self.assertGreater(tried, 10)
-        self.assertEqual(failures, 0)
+        import varnex._band
+        import varnex._smoothers
+        tried = 0
+        for module in (varnex, varnex._smoothers, varnex._band):
+            failures, count = doctest.testmod(module, verbose=False)
+            self.assertEqual(failures, 0, module.__name__)
+            tried += count
+        self.assertGreater(tried, 15)
 
     def test_version(self):
         self.assertRegex(varnex.__version__, r"^\d+\.\d+\.\d+$")
