@@ -98,7 +98,7 @@ vx_amed3 <- function(a, b, c) {
   if (any(n %% lengths != 0)) {
     warning("vx_amed3: longer argument not a multiple of length of shorter", call. = FALSE)
   }
-  .Call(vx_amed3_c, rep_len(as.double(a), n), rep_len(as.double(b), n), rep_len(as.double(c), n), fn)
+  .Call(vx_amed3_c, as.double(a), as.double(b), as.double(c), fn)  # recycled in C
 }
 
 # "bundled" or "installed": which libvarnex the package was built with.
