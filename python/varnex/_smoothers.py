@@ -62,8 +62,10 @@ _NAN_POLICIES = ("propagate", "raise", "omit")
 
 def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_policy: str, call,
          with_marks: bool = False):
-    """Runs call(n, series, marks) on every series of x along axis, in place
-    on float32 rows; returns the smoothed array (and the marks).
+    """Runs call(n, series, marks, w, d, iflag) on every series of x along
+    axis, in place on float32 rows, with scratch w (n floats), d and iflag
+    (n - 1 floats and ints) made once for the longest series; returns the
+    smoothed array (and the marks).
 
     nan_policy: "propagate" hands NaN to the library, "raise" refuses the
     first (ValueError naming its index), "omit" smooths each series over its
@@ -96,16 +98,18 @@ def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_p
     flat = rows.reshape(count, n)
     marks = np.zeros((count, max(n - 1, 0)), np.intc) if with_marks else None
     spare = np.empty(1, np.intc)
+    w, d = np.empty(max(n, 1), np.float32), np.empty(max(n - 1, 1), np.float32)
+    iflag = np.empty(max(n - 1, 1), np.intc)
     skip_flat = skip.reshape(count, n) if skip is not None else None
     for i in range(count):
         row_marks = marks[i] if with_marks and n > 1 else spare
         if skip_flat is None or not skip_flat[i].any():
-            call(n, flat[i], row_marks)
+            call(n, flat[i], row_marks, w, d, iflag)
             continue
         keep = np.flatnonzero(~skip_flat[i])
         part = np.ascontiguousarray(flat[i, keep])
         part_marks = np.zeros(max(part.size - 1, 1), np.intc)
-        call(part.size, part, part_marks)
+        call(part.size, part, part_marks, w, d, iflag)
         flat[i, keep] = part
         if with_marks and part.size > 1:
             # Each step between kept values is marked at the value it starts
@@ -133,14 +137,9 @@ def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1, out: Optional[np.nda
     [3.0, 3.0380859375, nan, 3.14599609375]
     """
     niter = _c_int(niter, "niter", "smooth")
-    work = {}
-
-    def call(n, row, _marks):
-        if work.get("n", -1) < n:
-            work.update(n=n, w=np.empty(max(n, 1), np.float32), d=np.empty(max(n - 1, 1), np.float32),
-                        iflag=np.empty(max(n - 1, 1), np.intc))
-        _lib.smooth_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(niter), _ptr(work["w"], ctypes.c_float),
-                     _ptr(work["iflag"], ctypes.c_int), _ptr(work["d"], ctypes.c_float))
+    def call(n, row, _marks, w, d, iflag):
+        _lib.smooth_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(niter), _ptr(w, ctypes.c_float),
+                     _ptr(iflag, ctypes.c_int), _ptr(d, ctypes.c_float))
 
     return _run(x, axis, out, "smooth", nan_policy, call)
 
@@ -154,12 +153,8 @@ def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1, out: Optional[np.nda
     [2.0, 2.0, 2.0, 3.0, 5.0]
     """
     maxit = _c_int(maxit, "maxit", "med3r")
-    work = {}
-
-    def call(n, row, _marks):
-        if work.get("n", -1) < n:
-            work.update(n=n, w=np.empty(max(n, 1), np.float32))
-        _lib.med3r_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(maxit), _ptr(work["w"], ctypes.c_float))
+    def call(n, row, _marks, w, _d, _iflag):
+        _lib.med3r_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(maxit), _ptr(w, ctypes.c_float))
 
     return _run(x, axis, out, "med3r", nan_policy, call)
 
@@ -171,12 +166,8 @@ def hann(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
     >>> hann([1, 2, 4, 8, 16]).tolist()
     [1.0, 2.25, 4.5, 9.0, 16.0]
     """
-    work = {}
-
-    def call(n, row, _marks):
-        if work.get("n", -1) < n:
-            work.update(n=n, w=np.empty(max(n, 1), np.float32))
-        _lib.hann_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(work["w"], ctypes.c_float))
+    def call(n, row, _marks, w, _d, _iflag):
+        _lib.hann_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float))
 
     return _run(x, axis, out, "hann", nan_policy, call)
 
@@ -193,13 +184,9 @@ def split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
     >>> y.tolist(), marks.tolist()
     ([1.0, 2.0, 3.0, 5.0, 5.0, 3.0, 2.0, 1.0], [0, 0, 0, 1, 0, 0, 0])
     """
-    work = {}
-
-    def call(n, row, marks):
-        if work.get("n", -1) < n:
-            work.update(n=n, y=np.empty(max(n, 1), np.float32), d=np.empty(max(n - 1, 1), np.float32))
-        _lib.split_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(work["y"], ctypes.c_float),
-                    _ptr(marks, ctypes.c_int), _ptr(work["d"], ctypes.c_float))
+    def call(n, row, marks, w, d, _iflag):
+        _lib.split_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float), _ptr(marks, ctypes.c_int),
+                    _ptr(d, ctypes.c_float))
 
     return _run(x, axis, out, "split", nan_policy, call, with_marks=True)
 

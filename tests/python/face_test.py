@@ -5,6 +5,7 @@ out=), doctests and every error path.
 usage: python_face_test.py PATH_TO_PYTHON_DIR   (VARNEX_LIBRARY names the library)
 """
 import ctypes
+import ctypes.util
 import doctest
 import os
 import subprocess
@@ -428,13 +429,20 @@ class Errors(unittest.TestCase):
         run = import_with(VARNEX_LIBRARY=__file__)
         self.assertNotEqual(run.returncode, 0)
         self.assertIn(f"ImportError: varnex: VARNEX_LIBRARY names {__file__}, which does not load (", run.stderr)
-        # Without it, where the module looked (from a tree with no library
-        # beside the module: the source tree).
-        if not os.path.exists(os.path.join(os.path.dirname(varnex.__file__), "libvarnex.so.1")):
-            run = import_with()
-            if run.returncode != 0:
-                self.assertIn("varnex: cannot load the shared library. Looked at:", run.stderr)
-                self.assertIn("next to the module:", run.stderr)
+
+    def test_library_nowhere_lists_where_it_looked(self):
+        # From a tree with no library beside the module (the source tree) on
+        # a system that has none installed, where the module looked.
+        beside = os.path.join(os.path.dirname(varnex.__file__), "libvarnex.so.1")
+        if os.path.exists(beside) or ctypes.util.find_library("varnex"):
+            self.skipTest("a libvarnex is beside the module or installed on the system")
+        environment = {k: v for k, v in os.environ.items() if k != "VARNEX_LIBRARY"}
+        environment["LD_LIBRARY_PATH"] = ""
+        run = subprocess.run([sys.executable, "-c", "import varnex"], env=environment, capture_output=True, text=True,
+                             cwd=os.path.dirname(os.path.dirname(varnex.__file__)))
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("varnex: cannot load the shared library. Looked at:", run.stderr)
+        self.assertIn(f"next to the module: {beside} (no such file)", run.stderr)
 
 
 if __name__ == "__main__":
