@@ -1,19 +1,23 @@
 """The Python package with the library inside: building it (pip install .,
-python3 -P -m build) runs CMake to build libvarnex.so.1 and puts the
-library next to the module, where the module looks first. The version is
-the one in include/varnex.h.
+python3 -P -m build) runs CMake to build libvarnex.so.1 and the compiled
+loops (varnex._ufuncs, for the Python that runs the build) and puts both
+in the package, where the module looks first. The version is the one in
+include/varnex.h.
 
-The wheel holds no Python extension (the module loads the library with
-ctypes), so it is for any Python 3 and any ABI: py3-none. Its platform tag
-is manylinux_X_Y_<arch>, X.Y the newest glibc symbol version the library
-needs (at least 2.17, the oldest tag there is), read from the built library
-with readelf; without readelf the plain linux_<arch> tag says nothing about
-the glibc."""
+The wheel holds a CPython extension, so it is for this Python's version and
+ABI: cp3X-cp3X. (Where the loops cannot be built, for want of Python's or
+NumPy's headers, the package runs its ctypes loops, and the wheel is for any
+Python 3: py3-none.) Its platform tag is manylinux_X_Y_<arch>, X.Y the
+newest glibc symbol version its binaries need (at least 2.17, the oldest
+tag there is), read from them with readelf; without readelf the plain
+linux_<arch> tag says nothing about the glibc."""
 import os
 import platform
 import re
 import shutil
 import subprocess
+import sys
+import sysconfig
 
 from setuptools import setup
 from setuptools.command.build_py import build_py
@@ -40,16 +44,16 @@ def glibc_floor(library):
     return max(versions, default=(2, 17))
 
 
-def platform_tag(library):
+def platform_tag(binaries):
     arch = platform.machine()
-    floor = glibc_floor(library)
-    if floor is None:
+    floors = [glibc_floor(binary) for binary in binaries]
+    if None in floors:
         return f"linux_{arch}"
-    major, minor = max(floor, (2, 17))
+    major, minor = max(floors + [(2, 17)])
     return f"manylinux_{major}_{minor}_{arch}"
 
 
-BUILT_LIBRARY = []
+BUILT_BINARIES = []
 
 
 class BuildWithLibrary(build_py):
@@ -59,9 +63,11 @@ class BuildWithLibrary(build_py):
         generator = ["-G", "Ninja"] if shutil.which("ninja") else []
         subprocess.run(["cmake", "-S", ROOT, "-B", build, *generator, "-DCMAKE_BUILD_TYPE=Release",
                         "-DVARNEX_BUILD_TESTS=OFF", "-DVARNEX_BUILD_BENCH=OFF", "-DVARNEX_BUILD_EXAMPLES=OFF",
-                        "-DVARNEX_BUILD_TOOLS=OFF"],
+                        "-DVARNEX_BUILD_TOOLS=OFF", f"-DVARNEX_PYTHON={sys.executable}"],
                        check=True)
         subprocess.run(["cmake", "--build", build, "--target", "varnex"], check=True)
+        # The loops, where CMake found this Python's headers and NumPy's.
+        loops_built = subprocess.run(["cmake", "--build", build, "--target", "varnex_python_ufuncs"]).returncode == 0
         package = os.path.join(self.build_lib, "varnex")
         os.makedirs(package, exist_ok=True)
         # The file itself under its SONAME, which is what the module loads.
@@ -71,7 +77,12 @@ class BuildWithLibrary(build_py):
             subprocess.run(["strip", "--strip-debug", library], check=True)
         with open(os.path.join(package, "_version.py"), "w", encoding="utf-8") as out:
             out.write(f'__version__ = "{version()}"\n')
-        BUILT_LIBRARY.append(library)
+        BUILT_BINARIES.append(library)
+        if loops_built:
+            name = "_ufuncs" + sysconfig.get_config_var("EXT_SUFFIX")
+            loops = os.path.join(package, name)
+            shutil.copyfile(os.path.join(build, "python", "varnex", name), loops)
+            BUILT_BINARIES.append(loops)
 
 
 try:
@@ -81,11 +92,15 @@ except ImportError:  # no wheel package: pip install . still works
 
 COMMANDS = {"build_py": BuildWithLibrary}
 if bdist_wheel is not None:
-    class WheelForAnyPython(bdist_wheel):
+    class WheelTags(bdist_wheel):
         def get_tag(self):
-            return "py3", "none", platform_tag(BUILT_LIBRARY[-1])
+            plat = platform_tag(BUILT_BINARIES)
+            if not any(os.path.basename(b).startswith("_ufuncs") for b in BUILT_BINARIES):
+                return "py3", "none", plat
+            python = f"cp{sys.version_info[0]}{sys.version_info[1]}"
+            return python, python + sys.abiflags, plat
 
-    COMMANDS["bdist_wheel"] = WheelForAnyPython
+    COMMANDS["bdist_wheel"] = WheelTags
 
 
 class BinaryDistribution(Distribution):

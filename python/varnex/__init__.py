@@ -4,13 +4,22 @@ The smoothers take any array-like of real numbers (a list, a NumPy array of
 any real dtype, strided or N-dimensional) and work along one axis (the last
 by default). They compute in single precision, as the library does: the input
 is converted to float32 first (float64 values are rounded to the nearest
-float32), and the result is a new float32 array, bit for bit what the C
-library gives. ``out=`` takes a writable float32 array of the input's shape
-to fill instead (the input itself, for smoothing in place).
+float32), and the result holds bit for bit what the C library gives. Its
+type follows SciPy's rule: float32 (and float16) input gives float32,
+float64 and integer or bool input give float64, each value a float32
+widened exactly; ``dtype=`` asks for float32 or float64. ``out=`` takes a
+writable float32 or float64 array of the input's shape to fill instead (the
+input itself, for smoothing in place).
 
 >>> y = smooth([4, 1, 3, 8, 2, 2, 9, 5])
 >>> y.dtype, y.tolist()
-(dtype('float32'), [3.0, 3.0380859375, 3.14599609375, 3.3876953125, 3.77490234375, 4.23193359375, 4.65087890625, 5.0])
+(dtype('float64'), [3.0, 3.0380859375, 3.14599609375, 3.3876953125, 3.77490234375, 4.23193359375, 4.65087890625, 5.0])
+>>> smooth(np.float32([4, 1, 3, 8, 2, 2, 9, 5])).dtype
+dtype('float32')
+
+The loops run below Python (the compiled module varnex._ufuncs, NumPy
+generalized ufuncs with the GIL released) where the package was built with
+them; varnex._smoothers.COMPILED says which.
 
 Missing values: by default (nan_policy="propagate") a NaN is a value like
 any other to the library. Every running median whose window holds it
@@ -40,6 +49,8 @@ systems).
 from __future__ import annotations
 
 import os
+
+import numpy as np  # noqa: F401  (the doctests use it)
 
 from ._band import BandLU, SingularMatrixError, solve_banded
 from ._library import library_path

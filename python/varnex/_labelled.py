@@ -69,9 +69,11 @@ def _dask(fn, x, axis, args, kwargs, routine: str, with_marks: bool):
     if not -x.ndim <= axis < x.ndim:
         raise ValueError(f"{routine}: axis {axis} is out of range for an array of {x.ndim} dimensions")
     axis %= x.ndim
+    from ._smoothers import _result_dtype
+    kind = _result_dtype(x.dtype, kwargs.get("dtype"), routine)
     whole = x.rechunk({axis: -1}) if len(x.chunks[axis]) > 1 else x
-    values = whole.map_blocks(_Block(routine, args, kwargs, axis, 0, with_marks), dtype=np.float32,
-                              meta=np.empty((0,) * x.ndim, np.float32))
+    values = whole.map_blocks(_Block(routine, args, kwargs, axis, 0, with_marks), dtype=kind,
+                              meta=np.empty((0,) * x.ndim, kind))
     if not with_marks:
         return values
     steps = max(x.shape[axis] - 1, 0)
@@ -125,7 +127,9 @@ def labelled(fn, with_marks: bool = False):
                                  f"got axis={axis!r}")
             for column in x.columns:
                 _pandas_values(x[column].iloc[:0], routine, f"column {column!r}")
-            data = x.to_numpy(dtype=np.float64, na_value=np.nan)
+            # float32 columns stay float32; any other mix is taken as float64.
+            single = all(dtype == np.float32 for dtype in x.dtypes)
+            data = x.to_numpy(dtype=np.float32 if single else np.float64, na_value=np.nan)
             result = fn(data, *args, axis=along, **kwargs)
             values = pd.DataFrame(_first(result, with_marks), index=x.index, columns=x.columns)
             return (values, result[1]) if with_marks else values

@@ -1,6 +1,7 @@
-"""The smoothers on NumPy arrays, one ctypes call of the library per series,
-and the median of three; made to take pandas, xarray and Dask input by
-_labelled."""
+"""The smoothers and the median of three on NumPy arrays: NumPy ufuncs of
+the compiled loops (varnex._ufuncs), or one ctypes call of the library per
+series where those are not built; made to take pandas, xarray and Dask input
+by _labelled."""
 from __future__ import annotations
 
 import ctypes
@@ -11,61 +12,66 @@ from numpy.typing import ArrayLike, NDArray
 
 from ._library import INT_MAX, _c_int, _lib, _ptr, _real_array, _ref_int
 
-def _series_rows(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str) -> Tuple[np.ndarray, int]:
-    """A C-ordered float32 copy of x with `axis` last, and the axis used;
-    out, if given, checked against x's shape."""
-    array = _real_array(x, routine)
-    if array.ndim == 0:
-        raise ValueError(f"{routine}: x must have at least one dimension, got a scalar")
-    axis = _c_int(axis, "axis", routine)
-    if not -array.ndim <= axis < array.ndim:
-        raise ValueError(f"{routine}: axis {axis} is out of range for an array of {array.ndim} dimensions")
-    _check_out(out, array.shape, routine)
-    rows = np.array(np.moveaxis(array, axis, -1), dtype=np.float32, order="C", copy=True)
-    if rows.shape[-1] > INT_MAX:
-        raise ValueError(f"{routine}: {rows.shape[-1]} values along the axis is more than a C int can count")
-    return rows, axis
+# The compiled loops, bound to the library loaded above; without them (a
+# build without Python's headers) the ctypes loop below does the same work,
+# one call per series.
+try:
+    from . import _ufuncs as _compiled
+except ImportError:
+    _compiled = None
+_UFUNCS = None
+if _compiled is not None:
+    _UFUNCS = _compiled.bind({name: ctypes.cast(getattr(_lib, name), ctypes.c_void_p).value
+                              for name in ("amed3_", "med3r_", "split_", "hann_", "smooth_")})
+COMPILED = _UFUNCS is not None
+"""True where the smoothers run as NumPy ufuncs (varnex._ufuncs); False
+where they fall back to one ctypes call per series."""
+
+_NAN_POLICIES = ("propagate", "raise", "omit")
 
 
-def _finish(rows: np.ndarray, axis: int, out: Optional[np.ndarray]) -> NDArray[np.float32]:
-    result = np.moveaxis(rows, -1, axis)
-    if out is None:
-        return np.ascontiguousarray(result)
-    np.copyto(out, result)
-    return out
+def _result_dtype(kind: np.dtype, dtype: object, routine: str) -> np.dtype:
+    """float32 for float32 (and float16) input, float64 for every other real
+    dtype, as SciPy does; dtype= asks for float32 or float64."""
+    if dtype is not None:
+        try:
+            asked = np.dtype(dtype)
+        except TypeError:
+            asked = None
+        if asked is None or asked not in (np.dtype(np.float32), np.dtype(np.float64)):
+            raise TypeError(f"{routine}: dtype must be float32 or float64, got {dtype!r}")
+        return asked
+    return np.dtype(np.float32) if kind.kind == "f" and kind.itemsize <= 4 else np.dtype(np.float64)
 
 
 def _check_out(out: Optional[np.ndarray], shape, routine: str) -> None:
     if out is None:
         return
-    if not isinstance(out, np.ndarray) or out.dtype != np.float32:
-        raise TypeError(f"{routine}: out must be a NumPy float32 array")
+    if not isinstance(out, np.ndarray) or out.dtype not in (np.float32, np.float64):
+        raise TypeError(f"{routine}: out must be a NumPy float32 or float64 array")
     if out.shape != tuple(shape):
         raise ValueError(f"{routine}: out has shape {out.shape}, the result has shape {tuple(shape)}")
     if not out.flags.writeable:
         raise ValueError(f"{routine}: out is read-only")
 
 
-def _row_count(rows: np.ndarray) -> int:
-    return int(np.prod(rows.shape[:-1], dtype=np.int64))
+def _first_nan(array: np.ndarray, mask: Optional[np.ndarray], routine: str) -> None:
+    """nan_policy="raise": ValueError naming the first NaN (not masked)."""
+    if array.dtype.kind != "f":
+        return
+    missing = np.isnan(array)
+    if mask is not None:
+        missing &= ~mask
+    if missing.any():
+        index = tuple(int(i) for i in np.argwhere(missing)[0])
+        shown = index[0] if len(index) == 1 else index
+        raise ValueError(f"{routine}: x has a NaN at index {shown} (nan_policy='raise')")
 
 
-def _each_row(rows: np.ndarray):
-    n = rows.shape[-1]
-    flat = rows.reshape(_row_count(rows), n)
-    for i in range(flat.shape[0]):
-        yield n, flat[i]
-
-
-_NAN_POLICIES = ("propagate", "raise", "omit")
-
-
-def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_policy: str, call,
-         with_marks: bool = False):
-    """Runs call(n, series, marks, w, d, iflag) on every series of x along
-    axis, in place on float32 rows, with scratch w (n floats), d and iflag
-    (n - 1 floats and ints) made once for the longest series; returns the
-    smoothed array (and the marks).
+def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_policy: str, dtype: object,
+         count: int = 0, with_marks: bool = False):
+    """routine (med3r, hann, smooth or split, with MAXIT or NITER count) on
+    every series of x along axis.
 
     nan_policy: "propagate" hands NaN to the library, "raise" refuses the
     first (ValueError naming its index), "omit" smooths each series over its
@@ -78,46 +84,105 @@ def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_p
     if isinstance(x, np.ma.MaskedArray):
         mask = np.ma.getmaskarray(x)
         x = np.ma.getdata(x)
-    rows, axis = _series_rows(x, axis, out, routine)
-    missing = np.isnan(rows)
-    if nan_policy == "raise" and missing.any():
-        where = np.argwhere(np.isnan(np.asarray(x, dtype=np.float32)) if mask is None else
-                            np.isnan(np.asarray(x, dtype=np.float32)) & ~mask)
-        if where.size:
-            index = tuple(int(i) for i in where[0])
-            shown = index[0] if len(index) == 1 else index
-            raise ValueError(f"{routine}: x has a NaN at index {shown} (nan_policy='raise')")
-    skip = None
-    if nan_policy == "omit":
-        skip = missing
+    array = _real_array(x, routine)
+    if array.ndim == 0:
+        raise ValueError(f"{routine}: x must have at least one dimension, got a scalar")
+    axis = _c_int(axis, "axis", routine)
+    if not -array.ndim <= axis < array.ndim:
+        raise ValueError(f"{routine}: axis {axis} is out of range for an array of {array.ndim} dimensions")
+    kind = _result_dtype(array.dtype, dtype, routine)
+    _check_out(out, array.shape, routine)
+    n = array.shape[axis]
+    if n > INT_MAX:
+        raise ValueError(f"{routine}: {n} values along the axis is more than a C int can count")
+    if nan_policy == "raise":
+        _first_nan(array, mask, routine)
+    omit = nan_policy == "omit"
+    if COMPILED:
+        result = _by_ufunc(routine, array.astype(kind, copy=False), mask, count, omit, axis, out, with_marks)
+    else:
+        result = _by_ctypes(routine, array, mask, count, omit, axis, out, kind, with_marks)
+    if mask is None:
+        return result
+    if with_marks:
+        return np.ma.MaskedArray(result[0], mask=mask), result[1]
+    return np.ma.MaskedArray(result, mask=mask)
+
+
+def _marks_of(marks: np.ndarray, axis: int) -> np.ndarray:
+    """split's marks, one fewer than the values along axis."""
+    steps = max(marks.shape[axis] - 1, 0)
+    return np.ascontiguousarray(np.moveaxis(np.moveaxis(marks, axis, -1)[..., :steps], -1, axis))
+
+
+def _by_ufunc(routine, values, mask, count, omit, axis, out, with_marks):
+    skip = np.broadcast_to(np.False_, values.shape) if mask is None else mask
+    ufunc = _UFUNCS[routine]
+    if not with_marks:
+        return ufunc(values, skip, np.intc(count), np.intc(omit), axis=axis, out=out)
+    smoothed, marks = ufunc(values, skip, np.intc(count), np.intc(omit), axes=[(axis,)] * 2 + [()] * 2 +
+                            [(axis,)] * 2, out=(out, None))
+    return smoothed, _marks_of(marks, axis)
+
+
+_CALLS = {
+    "med3r": lambda n, row, count, marks, w, d, iflag: _lib.med3r_(
+        _ref_int(n), _ptr(row, ctypes.c_float), _ref_int(count), _ptr(w, ctypes.c_float)),
+    "hann": lambda n, row, count, marks, w, d, iflag: _lib.hann_(
+        _ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float)),
+    "smooth": lambda n, row, count, marks, w, d, iflag: _lib.smooth_(
+        _ref_int(n), _ptr(row, ctypes.c_float), _ref_int(count), _ptr(w, ctypes.c_float),
+        _ptr(iflag, ctypes.c_int), _ptr(d, ctypes.c_float)),
+    "split": lambda n, row, count, marks, w, d, iflag: _lib.split_(
+        _ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float), _ptr(marks, ctypes.c_int),
+        _ptr(d, ctypes.c_float)),
+}
+
+
+def _by_ctypes(routine, array, mask, count, omit, axis, out, kind, with_marks):
+    """The fallback: a float32 copy of x with axis last, one library call
+    per series, scratch made once for the longest series."""
+    call = _CALLS[routine]
+    rows = np.array(np.moveaxis(array, axis, -1), dtype=np.float32, order="C", copy=True)
+    skip = np.isnan(rows) if omit else None
     if mask is not None:
         mask_rows = np.ascontiguousarray(np.moveaxis(mask, axis, -1))
         skip = mask_rows if skip is None else skip | mask_rows
     n = rows.shape[-1]
-    count = _row_count(rows)
-    flat = rows.reshape(count, n)
-    marks = np.zeros((count, max(n - 1, 0)), np.intc) if with_marks else None
+    count_rows = int(np.prod(rows.shape[:-1], dtype=np.int64))
+    flat = rows.reshape(count_rows, n)
+    marks = np.zeros((count_rows, max(n - 1, 0)), np.intc) if with_marks else None
     spare = np.empty(1, np.intc)
     w, d = np.empty(max(n, 1), np.float32), np.empty(max(n - 1, 1), np.float32)
     iflag = np.empty(max(n - 1, 1), np.intc)
-    skip_flat = skip.reshape(count, n) if skip is not None else None
-    for i in range(count):
+    skip_flat = skip.reshape(count_rows, n) if skip is not None else None
+    for i in range(count_rows):
         row_marks = marks[i] if with_marks and n > 1 else spare
         if skip_flat is None or not skip_flat[i].any():
-            call(n, flat[i], row_marks, w, d, iflag)
+            call(n, flat[i], count, row_marks, w, d, iflag)
             continue
         keep = np.flatnonzero(~skip_flat[i])
         part = np.ascontiguousarray(flat[i, keep])
         part_marks = np.zeros(max(part.size - 1, 1), np.intc)
-        call(part.size, part, part_marks, w, d, iflag)
+        call(part.size, part, count, part_marks, w, d, iflag)
         flat[i, keep] = part
         if with_marks and part.size > 1:
             # Each step between kept values is marked at the value it starts
             # from; a step from a value left out is not a plateau (0).
             marks[i, keep[:-1]] = part_marks[:part.size - 1]
-    result = _finish(rows, axis, out)
-    if mask is not None:
-        result = np.ma.MaskedArray(result, mask=mask)
+    if skip is not None and kind == np.float64:
+        # Left-out values keep their input exactly, not rounded to float32.
+        wide = np.moveaxis(array, axis, -1).astype(np.float64).reshape(count_rows, n)
+        result_rows = flat.astype(np.float64)
+        result_rows[skip_flat] = wide[skip_flat]
+    else:
+        result_rows = flat.astype(kind, copy=False)
+    result = np.moveaxis(result_rows.reshape(rows.shape), -1, axis)
+    if out is None:
+        result = np.ascontiguousarray(result)
+    else:
+        np.copyto(out, result, casting="same_kind")
+        result = out
     if not with_marks:
         return result
     marks = marks.reshape(rows.shape[:-1] + (max(n - 1, 0),))
@@ -125,7 +190,7 @@ def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_p
 
 
 def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1, out: Optional[np.ndarray] = None,
-           nan_policy: str = "propagate") -> NDArray[np.float32]:
+           nan_policy: str = "propagate", dtype: object = None) -> NDArray[np.floating]:
     """The compound smoother (smooth_): niter iterations of running medians,
     two splittings and three hannings, then one last pass of running medians.
     niter = 0 still makes that last pass: it is not the identity. Series of
@@ -137,15 +202,11 @@ def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1, out: Optional[np.nda
     [3.0, 3.0380859375, nan, 3.14599609375]
     """
     niter = _c_int(niter, "niter", "smooth")
-    def call(n, row, _marks, w, d, iflag):
-        _lib.smooth_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(niter), _ptr(w, ctypes.c_float),
-                     _ptr(iflag, ctypes.c_int), _ptr(d, ctypes.c_float))
-
-    return _run(x, axis, out, "smooth", nan_policy, call)
+    return _run(x, axis, out, "smooth", nan_policy, dtype, niter)
 
 
 def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1, out: Optional[np.ndarray] = None,
-          nan_policy: str = "propagate") -> NDArray[np.float32]:
+          nan_policy: str = "propagate", dtype: object = None) -> NDArray[np.floating]:
     """Running medians of three (med3r_), repeated until the series settles
     (at most maxit passes; below 1 acts as 1), then the two end values.
 
@@ -153,27 +214,21 @@ def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1, out: Optional[np.nda
     [2.0, 2.0, 2.0, 3.0, 5.0]
     """
     maxit = _c_int(maxit, "maxit", "med3r")
-    def call(n, row, _marks, w, _d, _iflag):
-        _lib.med3r_(_ref_int(n), _ptr(row, ctypes.c_float), _ref_int(maxit), _ptr(w, ctypes.c_float))
-
-    return _run(x, axis, out, "med3r", nan_policy, call)
+    return _run(x, axis, out, "med3r", nan_policy, dtype, maxit)
 
 
 def hann(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
-         nan_policy: str = "propagate") -> NDArray[np.float32]:
+         nan_policy: str = "propagate", dtype: object = None) -> NDArray[np.floating]:
     """One pass of hanning (hann_), weights 1/4, 1/2, 1/4, on the interior.
 
     >>> hann([1, 2, 4, 8, 16]).tolist()
     [1.0, 2.25, 4.5, 9.0, 16.0]
     """
-    def call(n, row, _marks, w, _d, _iflag):
-        _lib.hann_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float))
-
-    return _run(x, axis, out, "hann", nan_policy, call)
+    return _run(x, axis, out, "hann", nan_policy, dtype)
 
 
 def split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
-          nan_policy: str = "propagate") -> Tuple[NDArray[np.float32], NDArray[np.intc]]:
+          nan_policy: str = "propagate", dtype: object = None) -> Tuple[NDArray[np.floating], NDArray[np.intc]]:
     """Splits the two-point plateaus (split_); returns the split series and
     the marks, 1 at each position i where positions i, i + 1 were split
     (one fewer than the series along the axis). With nan_policy="omit" a
@@ -184,11 +239,7 @@ def split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
     >>> y.tolist(), marks.tolist()
     ([1.0, 2.0, 3.0, 5.0, 5.0, 3.0, 2.0, 1.0], [0, 0, 0, 1, 0, 0, 0])
     """
-    def call(n, row, marks, w, d, _iflag):
-        _lib.split_(_ref_int(n), _ptr(row, ctypes.c_float), _ptr(w, ctypes.c_float), _ptr(marks, ctypes.c_int),
-                    _ptr(d, ctypes.c_float))
-
-    return _run(x, axis, out, "split", nan_policy, call, with_marks=True)
+    return _run(x, axis, out, "split", nan_policy, dtype, with_marks=True)
 
 
 from ._labelled import labelled  # noqa: E402  (after the definitions it wraps)
@@ -199,33 +250,35 @@ hann = labelled(hann)
 split = labelled(split, with_marks=True)
 
 
-def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike) -> NDArray[np.float32]:
+def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike, *, dtype: object = None) -> NDArray[np.floating]:
     """The median of three (amed3_), element by element, the arguments
-    broadcast against one another and converted to float32; any NaN gives the
-    NaN 0x7FC00000.
+    broadcast against one another and each rounded to float32; any NaN
+    gives the NaN 0x7FC00000. The result is float32 where the arrays among
+    the three promote to float32 (or float16), Python numbers beside them
+    taking their type, and float64 otherwise; a scalar for scalar arguments,
+    as NumPy's ufuncs give.
 
     >>> amed3(3, 1, 2)
-    array(2., dtype=float32)
+    2.0
+    >>> amed3(np.float32(3), np.float32(1), np.float32(2)).dtype
+    dtype('float32')
     >>> amed3([1, 5, 9], 4, [0, 0, 7]).tolist()
     [1.0, 4.0, 7.0]
     """
-    arrays = np.broadcast_arrays(*(_real_array(v, "amed3", name) for v, name in ((a, "a"), (b, "b"), (c, "c"))))
+    arrays = [_real_array(v, "amed3", name) for v, name in ((a, "a"), (b, "b"), (c, "c"))]
+    # Python numbers take the type of the arrays beside them (NumPy 2's rule).
+    typed = [w.dtype for v, w in zip((a, b, c), arrays) if type(v) not in (int, float)]
+    kind = _result_dtype(np.result_type(*typed) if typed else np.dtype(np.float64), dtype, "amed3")
+    arrays = np.broadcast_arrays(*(v.astype(kind, copy=False) for v in arrays))
+    if COMPILED:
+        result = _UFUNCS["amed3"](*arrays)
+        return result if isinstance(result, np.ndarray) else kind.type(result)
     shape = arrays[0].shape
-    triples = np.empty((int(np.prod(shape, dtype=np.int64)), 3), np.float32)
-    for k, v in enumerate(arrays):
-        triples[:, k] = v.reshape(-1)
-    result = np.empty(triples.shape[0], np.float32)
-    # One pass of running medians over the triples laid end to end takes,
-    # at the middle of each, the median of (a, b, c) in that order: the
-    # library's amed3_, for the whole array in one call per chunk. The end
-    # values that med3r_ then re-estimates are the first and last of the
-    # chunk, never a middle.
-    chunk = 3 * (INT_MAX // 3 // 2)
-    flat = triples.reshape(-1)
-    w = np.empty(min(flat.size, chunk) or 1, np.float32)
-    for start in range(0, flat.size, chunk):
-        part = np.array(flat[start:start + chunk])
-        n = part.size
-        _lib.med3r_(_ref_int(n), _ptr(part, ctypes.c_float), _ref_int(1), _ptr(w, ctypes.c_float))
-        result[start // 3:(start + n) // 3] = part[1::3]
-    return result.reshape(shape)
+    narrow = [np.ascontiguousarray(v, dtype=np.float32).reshape(-1) for v in arrays]
+    result = np.empty(len(narrow[0]), np.float32)
+    p, q, r = (ctypes.c_float() for _ in range(3))
+    for i in range(result.size):
+        p.value, q.value, r.value = narrow[0][i], narrow[1][i], narrow[2][i]
+        result[i] = _lib.amed3_(ctypes.byref(p), ctypes.byref(q), ctypes.byref(r))
+    result = result.astype(kind).reshape(shape)
+    return result if shape else kind.type(result[()])

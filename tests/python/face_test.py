@@ -2,7 +2,10 @@
 conventions (any array-like, any real dtype, strides, N-d along an axis,
 out=), doctests and every error path.
 
-usage: python_face_test.py PATH_TO_PYTHON_DIR   (VARNEX_LIBRARY names the library)
+usage: face_test.py PATH_TO_PYTHON_DIR [--compiled | --ctypes]
+  (VARNEX_LIBRARY names the library.) --compiled: the package must run its
+  compiled loops (varnex._ufuncs); --ctypes: the loops are hidden from the
+  package, which must fall back to its ctypes calls; the same tests run.
 """
 import ctypes
 import ctypes.util
@@ -15,25 +18,147 @@ import unittest
 import numpy as np
 
 sys.path.insert(0, sys.argv.pop(1))
+LOOPS = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("--compiled", "--ctypes") else None
+if LOOPS == "--ctypes":
+    sys.modules["varnex._ufuncs"] = None  # import varnex._ufuncs now raises ImportError
 import varnex  # noqa: E402
+import varnex._smoothers  # noqa: E402
 
 lib = ctypes.CDLL(varnex.library_path)
 INT_P, FLOAT_P = ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_float)
 
 
-def c_smooth(values, niter):
-    """smooth_ called directly on a float32 copy: the reference for the face."""
+def c_run(routine, values, count=0):
+    """The library's routine called directly on a float32 copy: the
+    reference for the face. split gives the series and its marks."""
     x = np.array(values, dtype=np.float32)
     n = x.size
-    w, d, f = np.empty(max(n, 1), np.float32), np.empty(max(n, 1), np.float32), np.empty(max(n, 1), np.intc)
-    lib.smooth_(ctypes.byref(ctypes.c_int(n)), x.ctypes.data_as(FLOAT_P), ctypes.byref(ctypes.c_int(niter)),
-                w.ctypes.data_as(FLOAT_P), f.ctypes.data_as(INT_P), d.ctypes.data_as(FLOAT_P))
+    w, d, f = np.empty(max(n, 1), np.float32), np.empty(max(n, 1), np.float32), np.zeros(max(n, 1), np.intc)
+    n_ref, count_ref = ctypes.byref(ctypes.c_int(n)), ctypes.byref(ctypes.c_int(count))
+    xp, wp, dp, fp = x.ctypes.data_as(FLOAT_P), w.ctypes.data_as(FLOAT_P), d.ctypes.data_as(FLOAT_P), \
+        f.ctypes.data_as(INT_P)
+    if routine == "smooth":
+        lib.smooth_(n_ref, xp, count_ref, wp, fp, dp)
+    elif routine == "med3r":
+        lib.med3r_(n_ref, xp, count_ref, wp)
+    elif routine == "hann":
+        lib.hann_(n_ref, xp, wp)
+    else:
+        lib.split_(n_ref, xp, wp, fp, dp)
+        return x, f[:max(n - 1, 0)].copy()
     return x
+
+
+def c_smooth(values, niter):
+    return c_run("smooth", values, niter)
+
+
+def same_values(got, want32):
+    """got holds exactly the float32 results want32: as float32, or each
+    widened to float64."""
+    got = np.asarray(got)
+    if got.dtype == np.float64:
+        return got.shape == want32.shape and np.array_equal(got.view(np.uint64),
+                                                            want32.astype(np.float64).view(np.uint64))
+    return got.dtype == np.float32 and same_bits(got, want32)
 
 
 def same_bits(a, b):
     a, b = np.asarray(a, np.float32), np.asarray(b, np.float32)
     return a.shape == b.shape and np.array_equal(a.view(np.uint32), b.view(np.uint32))
+
+
+class Loops(unittest.TestCase):
+    @unittest.skipUnless(LOOPS, "run with --compiled or --ctypes")
+    def test_the_loops_asked_for(self):
+        self.assertEqual(varnex._smoothers.COMPILED, LOOPS == "--compiled")
+
+    def test_every_layout_along_every_axis_gives_the_library_bits(self):
+        # float32, float64 (rounded to float32 first, the results widened
+        # exactly), int, bool, strided, Fortran-ordered and reversed 3-d
+        # input, along each axis, for every smoother: each series is the
+        # library's on that series.
+        rng = np.random.default_rng(5)
+        base = (rng.normal(size=(6, 7, 9)) * 100).astype(np.float32).astype(np.float64)
+        base.flat[::13] += 1e-5  # values that float32 must round
+        inputs = {
+            "float32": base.astype(np.float32),
+            "float64": base,
+            "int": rng.integers(-50, 50, size=(6, 7, 9)),
+            "bool": rng.integers(0, 2, size=(6, 7, 9)).astype(bool),
+            "strided": np.repeat(base, 2, axis=1)[:, ::2, :],
+            "fortran": np.asfortranarray(base.astype(np.float32)),
+            "reversed": base[::-1, :, ::-1],
+        }
+        calls = {"smooth": (varnex.smooth, 2), "smooth_1": (varnex.smooth, 1), "med3r": (varnex.med3r, 10),
+                 "med3r_1": (varnex.med3r, 1), "hann": (varnex.hann, None), "split": (varnex.split, None)}
+        for kind, x in inputs.items():
+            wide = x.dtype != np.float32
+            for axis in range(3):
+                for name, (f, count) in calls.items():
+                    routine = name.split("_")[0]
+                    got = f(x, axis=axis) if count is None else f(x, count, axis=axis)
+                    marks = None
+                    if routine == "split":
+                        got, marks = got
+                        self.assertEqual(marks.dtype, np.intc)
+                    with self.subTest(input=kind, axis=axis, smoother=name):
+                        self.assertEqual(got.dtype, np.float64 if wide else np.float32)
+                        self.assertEqual(got.shape, x.shape)
+                        rows = np.moveaxis(got, axis, -1).reshape(-1, x.shape[axis])
+                        series = np.moveaxis(x, axis, -1).reshape(-1, x.shape[axis])
+                        for i in range(series.shape[0]):
+                            want = c_run(routine, series[i], count or 0)
+                            if routine == "split":
+                                want, want_marks = want
+                                self.assertEqual(np.moveaxis(marks, axis, -1).reshape(-1, x.shape[axis] - 1)[i]
+                                                 .tolist(), want_marks.tolist())
+                            self.assertTrue(same_values(rows[i], want), f"series {i}")
+
+    def test_dtype_rules(self):
+        x = [4, 1, 3, 8, 2, 2, 9, 5]
+        want = c_smooth(x, 2)
+        for given, asked, result in [(np.float32, None, np.float32), (np.float16, None, np.float32),
+                                     (np.float64, None, np.float64), (np.int32, None, np.float64),
+                                     (np.uint8, None, np.float64), (bool, None, np.float64),
+                                     (np.float64, np.float32, np.float32), (np.float32, "float64", np.float64),
+                                     (np.longdouble, None, np.float64)]:
+            with self.subTest(given=given, asked=asked):
+                y = varnex.smooth(np.array(x, given), dtype=asked)
+                self.assertEqual(y.dtype, result)
+                if given is not bool:
+                    self.assertTrue(same_values(y, want))
+        for asked in (np.int32, "float16", complex, "nonsense"):
+            with self.subTest(asked=asked):
+                with self.assertRaises(TypeError) as caught:
+                    varnex.med3r(x, dtype=asked)
+                self.assertEqual(str(caught.exception), f"med3r: dtype must be float32 or float64, got {asked!r}")
+        # amed3: NumPy's promotion of the three, then float32 or float64.
+        self.assertEqual(varnex.amed3(np.float32(3), 1, 2).dtype, np.float32)
+        self.assertEqual(varnex.amed3(np.float32(3), np.float64(1), 2).dtype, np.float64)
+        self.assertEqual(varnex.amed3([1, 2], [3, 4], [5, 6]).dtype, np.float64)
+        self.assertEqual(varnex.amed3([1, 2], [3, 4], [5, 6], dtype=np.float32).dtype, np.float32)
+        # A float64 is rounded to float32 before the median.
+        self.assertEqual(varnex.amed3(1 + 2**-30, 0, 5), 1.0)
+
+    def test_floating_point_flags(self):
+        # The library's comparisons with NaN raise no warning (or error)
+        # through NumPy; a float64 too large for float32 overflows as a cast
+        # to float32 does, and is then infinite.
+        x = np.array([1, np.nan, 3, 4, 5, 6, 7, 8], np.float32)
+        with np.errstate(all="raise"):
+            for f in (varnex.smooth, varnex.med3r, varnex.hann, lambda v: varnex.split(v)[0]):
+                self.assertTrue(same_values(f(x), f(x.astype(np.float64)).astype(np.float32)))
+            varnex.amed3(x, 1, 2)
+            varnex.smooth(x, nan_policy="omit")
+        big = np.array([1, 2, 3e38 * 10, 4, 5])
+        with np.errstate(over="raise"):
+            with self.assertRaises(FloatingPointError):
+                varnex.smooth(big)
+            with self.assertRaises(FloatingPointError):
+                varnex.amed3(big, 1, 2)
+        with np.errstate(over="ignore"):
+            self.assertTrue(same_values(varnex.med3r(big), c_run("med3r", np.array(big, np.float32), 10)))
 
 
 class Results(unittest.TestCase):
@@ -75,11 +200,11 @@ class Results(unittest.TestCase):
         self.assertTrue(same_bits(cols, np.stack([c_smooth(r.astype(np.float32), 2) for r in m]).T))
         self.assertTrue(same_bits(varnex.smooth(m.reshape(5, 3, 10), axis=1)[2, :, 4],
                                   c_smooth(m.reshape(5, 3, 10)[2, :, 4].astype(np.float32), 2)))
-        # The input is never changed, and the result is a new float32 array.
+        # The input is never changed, and the result is a new array.
         before = data.copy()
         y = varnex.med3r(data)
         self.assertTrue(np.array_equal(data, before))
-        self.assertEqual(y.dtype, np.float32)
+        self.assertFalse(np.shares_memory(y, data))
 
     def test_out_fills_in_place(self):
         x = np.array([4, 1, 3, 8, 2, 2, 9, 5], np.float32)
@@ -109,8 +234,9 @@ class Results(unittest.TestCase):
 
     def test_amed3_broadcasts_and_keeps_the_median_rules(self):
         self.assertEqual(varnex.amed3([[1], [5]], [2, 3, 4], 3).tolist(), [[2, 3, 3], [3, 3, 4]])
-        self.assertEqual(np.asarray(varnex.amed3(-0.0, 0.0, 5)).view(np.uint32), 0x80000000)
-        self.assertEqual(np.asarray(varnex.amed3(np.nan, 1, 1)).view(np.uint32), 0x7FC00000)
+        self.assertEqual(np.asarray(varnex.amed3(-0.0, 0.0, 5), np.float32).view(np.uint32), 0x80000000)
+        self.assertEqual(np.asarray(varnex.amed3(np.float32(np.nan), 1, 1), np.float32).view(np.uint32), 0x7FC00000)
+        self.assertEqual(np.asarray(varnex.amed3(-np.nan, 1.0, 1.0), np.float64).view(np.uint64), 0x7FF8000000000000)
         # Every element is the library's amed3_ of its three values.
         rng = np.random.default_rng(3)
         a, b, c = (rng.integers(-2, 3, size=300).astype(np.float32) for _ in range(3))
@@ -364,8 +490,10 @@ class Errors(unittest.TestCase):
         self.expect(TypeError, "smooth: niter must be an integer, got bool_", varnex.smooth, [1, 2, 3], np.True_)
         self.expect(TypeError, "med3r: maxit must be an integer, got bool_", varnex.med3r, [1, 2, 3], np.False_)
         self.expect(TypeError, "amed3: b must hold real numbers, got dtype <U1", varnex.amed3, 1, "2", 3)
-        self.expect(TypeError, "smooth: out must be a NumPy float32 array", varnex.smooth, [1, 2, 3],
-                    out=np.zeros(3))
+        self.expect(TypeError, "smooth: out must be a NumPy float32 or float64 array", varnex.smooth, [1, 2, 3],
+                    out=np.zeros(3, np.int32))
+        self.expect(TypeError, "split: out must be a NumPy float32 or float64 array", varnex.split, [1, 2, 3],
+                    out=[0.0, 0.0, 0.0])
 
     def test_values_raise_value_error(self):
         self.expect(ValueError, "smooth: niter = 2147483648 is outside the range of a C int", varnex.smooth,

@@ -3,10 +3,11 @@
 # source tree, python3 -P -m build --no-isolation makes the sdist and then
 # the wheel from that sdist (-P: the tree's CMake build/ folder must not
 # shadow the build module). The sdist carries the library's sources; the
-# wheel's tags hold for what it holds (py3-none, manylinux for the glibc its
-# library needs). The wheel, and the sdist through pip, go into fresh
-# virtual environments (with the system's NumPy), are imported from outside
-# the tree with no VARNEX_LIBRARY or LD_LIBRARY_PATH, and compared bit for bit
+# wheel's tags hold for what it holds (cp3X-cp3X for its compiled loops,
+# manylinux for the glibc its binaries need). The wheel, and the sdist
+# through pip, go into fresh virtual environments (with the system's NumPy),
+# are imported from outside the tree with no VARNEX_LIBRARY or
+# LD_LIBRARY_PATH, run their compiled loops, and are compared bit for bit
 # with smooth_ from C on the Nile data.
 #
 # usage: wheel_test.sh PYTHON SOURCE_DIR WORK_DIR NILE_BITS_PROGRAM
@@ -24,7 +25,7 @@ sdist=$(ls "$work"/dist/varnex-*.tar.gz)
 wheel=$(ls "$work"/dist/varnex-*.whl)
 tar tzf "$sdist" > "$work/sdist.txt"
 for f in CMakeLists.txt include/varnex.h smoothing/smooth.cpp band/dgbfa.cpp exports/varnex.map setup.py \
-  python/varnex/__init__.py; do
+  python/varnex/__init__.py python/varnex/_ufuncs.c python/CMakeLists.txt; do
   grep -q "^varnex-[^/]*/$f\$" "$work/sdist.txt" || { echo "$(basename "$sdist") lacks $f"; exit 1; }
 done
 if grep -E '/build/|\.so(\.[0-9]+)*$' "$work/sdist.txt"; then

@@ -1,0 +1,354 @@
+/*
+ * varnex._ufuncs: the loops below the Python face. The smoothers are NumPy
+ * generalized ufuncs and the median of three an elementwise ufunc, so that
+ * NumPy itself brings axis=, axes=, out=, broadcasting and __array_ufunc__,
+ * and runs the loops with the GIL released. Every value is computed by the
+ * exported routines of the libvarnex.so.1 the package loaded (their
+ * addresses are handed to bind()); nothing here repeats their arithmetic.
+ *
+ * Each smoother's signature is (n),(n),(),()->(n) [,(n) marks for split]:
+ *   x      the series, float32 or float64 (converted to float32 in the loop)
+ *   skip   bool; true leaves the value out (a masked value); a zero-strided
+ *          false (numpy.broadcast_to(False, ...)) costs nothing
+ *   count  int; MAXIT or NITER, ignored by hann and split
+ *   omit   int; nonzero leaves every NaN out as well
+ *   y      the result, in x's type: float64 out holds the float32 results
+ * The values left out keep their places and their input values; the others
+ * are smoothed as one series laid end to end. split's marks have one slot
+ * per value, the last always 0 (the Python side drops it).
+ *
+ * The library may raise IEEE flags on valid input (a comparison with a
+ * NaN); NumPy would report them after the loop, so the flags are restored
+ * around the calls. Only a float64 value too large for float32 is reported,
+ * as an overflow, which is what a cast to float32 reports.
+ */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/ufuncobject.h>
+
+#include <fenv.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "varnex.h"
+
+typedef float amed3_fn(const float *, const float *, const float *);
+typedef void med3r_fn(const int *, float *, const int *, float *);
+typedef void split_fn(const int *, float *, float *, int *, float *);
+typedef void hann_fn(const int *, float *, float *);
+typedef void smooth_fn(const int *, float *, const int *, float *, int *, float *);
+_Static_assert(__builtin_types_compatible_p(amed3_fn *, __typeof__(&amed3_)), "amed3_ changed");
+_Static_assert(__builtin_types_compatible_p(med3r_fn *, __typeof__(&med3r_)), "med3r_ changed");
+_Static_assert(__builtin_types_compatible_p(split_fn *, __typeof__(&split_)), "split_ changed");
+_Static_assert(__builtin_types_compatible_p(hann_fn *, __typeof__(&hann_)), "hann_ changed");
+_Static_assert(__builtin_types_compatible_p(smooth_fn *, __typeof__(&smooth_)), "smooth_ changed");
+
+/* Set once by bind(), under the GIL, before any ufunc exists. */
+static struct {
+    amed3_fn *amed3;
+    med3r_fn *med3r;
+    split_fn *split;
+    hann_fn *hann;
+    smooth_fn *smooth;
+} library;
+
+enum routine { MED3R, HANN, SMOOTH, SPLIT };
+
+struct loop_kind {
+    enum routine routine;
+    int wide; /* float64 operands */
+};
+
+/* Scratch for one loop call: the series being smoothed and the routines'
+ * work arrays, each of n elements, in one block. */
+struct scratch {
+    float *series, *w, *d;
+    int *iflag, *marks;
+    npy_intp *kept;
+};
+
+static int scratch_make(struct scratch *s, npy_intp n, void **block)
+{
+    size_t count = n > 0 ? (size_t)n : 1;
+    size_t floats = 3 * count * sizeof(float), ints = 2 * count * sizeof(int);
+    *block = malloc(floats + ints + count * sizeof(npy_intp) + sizeof(npy_intp));
+    if (*block == NULL)
+        return -1;
+    char *p = *block;
+    s->series = (float *)p;
+    s->w = s->series + count;
+    s->d = s->w + count;
+    s->iflag = (int *)(p + floats);
+    s->marks = s->iflag + count;
+    /* npy_intp alignment after the floats and ints */
+    uintptr_t at = (uintptr_t)(p + floats + ints);
+    at = (at + sizeof(npy_intp) - 1) / sizeof(npy_intp) * sizeof(npy_intp);
+    s->kept = (npy_intp *)at;
+    return 0;
+}
+
+static void call_routine(enum routine routine, int n, float *series, int count, const struct scratch *s)
+{
+    switch (routine) {
+    case MED3R:
+        library.med3r(&n, series, &count, s->w);
+        break;
+    case HANN:
+        library.hann(&n, series, s->w);
+        break;
+    case SMOOTH:
+        library.smooth(&n, series, &count, s->w, s->iflag, s->d);
+        break;
+    case SPLIT:
+        /* Y, a copy of the split series, goes to the work array. */
+        library.split(&n, series, s->w, s->marks, s->d);
+        break;
+    }
+}
+
+/* A float64 value as the float32 the library works on; *overflow set when a
+ * finite value became infinite. */
+static inline float narrow(double v, int *overflow)
+{
+    float f = (float)v;
+    *overflow |= isinf(f) && !isinf(v);
+    return f;
+}
+
+static void memory_error(void)
+{
+    NPY_ALLOW_C_API_DEF
+    NPY_ALLOW_C_API
+    PyErr_NoMemory();
+    NPY_DISABLE_C_API
+}
+
+static void smoother_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
+{
+    const struct loop_kind *kind = data;
+    const int marks_out = kind->routine == SPLIT;
+    const int operands = marks_out ? 6 : 5;
+    const npy_intp outer = dimensions[0], n = dimensions[1];
+    const npy_intp sx = steps[operands], sk = steps[operands + 1], sy = steps[operands + 2];
+    const npy_intp sm = marks_out ? steps[operands + 3] : 0;
+    const npy_intp value_size = kind->wide ? sizeof(double) : sizeof(float);
+    struct scratch s;
+    void *block;
+    if (scratch_make(&s, n, &block) != 0) {
+        memory_error();
+        return;
+    }
+    fexcept_t flags;
+    fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    int overflow = 0;
+    for (npy_intp i = 0; i < outer; ++i) {
+        const char *x = args[0] + i * steps[0];
+        const char *skip = args[1] + i * steps[1];
+        const int count = *(const int *)(args[2] + i * steps[2]);
+        const int omit = *(const int *)(args[3] + i * steps[3]);
+        char *y = args[4] + i * steps[4];
+        int *marks = marks_out ? (int *)(args[5] + i * steps[5]) : NULL;
+        const int masked = n > 0 && (sk != 0 || *(const npy_bool *)skip);
+
+        /* The series to smooth: in place in y where y is a contiguous
+         * float32 row and nothing is left out (x may be y itself). */
+        float *series = s.series;
+        npy_intp kept = 0;
+        if (!masked && !omit) {
+            if (!kind->wide && sy == (npy_intp)sizeof(float))
+                series = (float *)y;
+            if (kind->wide)
+                for (npy_intp j = 0; j < n; ++j)
+                    series[j] = narrow(*(const double *)(x + j * sx), &overflow);
+            else if (sx == (npy_intp)sizeof(float))
+                memmove(series, x, (size_t)n * sizeof(float));
+            else
+                for (npy_intp j = 0; j < n; ++j)
+                    series[j] = *(const float *)(x + j * sx);
+            kept = n;
+        } else {
+            for (npy_intp j = 0; j < n; ++j) {
+                float v = kind->wide ? narrow(*(const double *)(x + j * sx), &overflow) : *(const float *)(x + j * sx);
+                if ((masked && *(const npy_bool *)(skip + j * sk)) || (omit && isnan(v)))
+                    continue;
+                s.series[kept] = v;
+                s.kept[kept++] = j;
+            }
+        }
+
+        call_routine(kind->routine, (int)kept, series, count, &s);
+
+        if (kept == n) {
+            if (kind->wide)
+                for (npy_intp j = 0; j < n; ++j)
+                    *(double *)(y + j * sy) = series[j];
+            else if (series != (float *)y)
+                for (npy_intp j = 0; j < n; ++j)
+                    *(float *)(y + j * sy) = series[j];
+            if (marks_out)
+                for (npy_intp j = 0; j < n; ++j)
+                    *(int *)((char *)marks + j * sm) = j + 1 < n ? s.marks[j] : 0;
+        } else {
+            /* Left-out values keep their input; x and y may overlap, so the
+             * copy comes first, and every kept value was read already. */
+            if (x != y || sx != sy)
+                for (npy_intp j = 0; j < n; ++j)
+                    memmove(y + j * sy, x + j * sx, (size_t)value_size);
+            for (npy_intp t = 0; t < kept; ++t) {
+                char *at = y + s.kept[t] * sy;
+                if (kind->wide)
+                    *(double *)at = s.series[t];
+                else
+                    *(float *)at = s.series[t];
+            }
+            if (marks_out) {
+                /* A step between kept values is marked at the value it
+                 * starts from; a step from a left-out value is 0. */
+                for (npy_intp j = 0; j < n; ++j)
+                    *(int *)((char *)marks + j * sm) = 0;
+                for (npy_intp t = 0; t + 1 < kept; ++t)
+                    *(int *)((char *)marks + s.kept[t] * sm) = s.marks[t];
+            }
+        }
+    }
+    fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    if (overflow)
+        feraiseexcept(FE_OVERFLOW);
+    free(block);
+}
+
+static void amed3_loop_float(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
+{
+    (void)data;
+    fexcept_t flags;
+    fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    for (npy_intp i = 0; i < dimensions[0]; ++i)
+        *(float *)(args[3] + i * steps[3]) = library.amed3((const float *)(args[0] + i * steps[0]),
+                                                           (const float *)(args[1] + i * steps[1]),
+                                                           (const float *)(args[2] + i * steps[2]));
+    fesetexceptflag(&flags, FE_ALL_EXCEPT);
+}
+
+static void amed3_loop_double(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data)
+{
+    (void)data;
+    fexcept_t flags;
+    fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    int overflow = 0;
+    for (npy_intp i = 0; i < dimensions[0]; ++i) {
+        float a = narrow(*(const double *)(args[0] + i * steps[0]), &overflow);
+        float b = narrow(*(const double *)(args[1] + i * steps[1]), &overflow);
+        float c = narrow(*(const double *)(args[2] + i * steps[2]), &overflow);
+        *(double *)(args[3] + i * steps[3]) = library.amed3(&a, &b, &c);
+    }
+    fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    if (overflow)
+        feraiseexcept(FE_OVERFLOW);
+}
+
+static PyUFuncGenericFunction smoother_loops[] = {smoother_loop, smoother_loop};
+static struct loop_kind kinds[4][2] = {
+    {{MED3R, 0}, {MED3R, 1}}, {{HANN, 0}, {HANN, 1}}, {{SMOOTH, 0}, {SMOOTH, 1}}, {{SPLIT, 0}, {SPLIT, 1}}};
+static void *smoother_data[4][2] = {
+    {&kinds[0][0], &kinds[0][1]}, {&kinds[1][0], &kinds[1][1]},
+    {&kinds[2][0], &kinds[2][1]}, {&kinds[3][0], &kinds[3][1]}};
+static char smoother_types[] = {NPY_FLOAT, NPY_BOOL, NPY_INT, NPY_INT, NPY_FLOAT,
+                                NPY_DOUBLE, NPY_BOOL, NPY_INT, NPY_INT, NPY_DOUBLE};
+static char split_types[] = {NPY_FLOAT, NPY_BOOL, NPY_INT, NPY_INT, NPY_FLOAT, NPY_INT,
+                             NPY_DOUBLE, NPY_BOOL, NPY_INT, NPY_INT, NPY_DOUBLE, NPY_INT};
+static PyUFuncGenericFunction amed3_loops[] = {amed3_loop_float, amed3_loop_double};
+static void *amed3_data[] = {NULL, NULL};
+static char amed3_types[] = {NPY_FLOAT, NPY_FLOAT, NPY_FLOAT, NPY_FLOAT, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+
+static int add(PyObject *ufuncs, const char *name, PyObject *ufunc)
+{
+    if (ufunc == NULL)
+        return -1;
+    int failed = PyDict_SetItemString(ufuncs, name, ufunc);
+    Py_DECREF(ufunc);
+    return failed;
+}
+
+static PyObject *address(PyObject *addresses, const char *name, void **out)
+{
+    PyObject *value = PyDict_GetItemString(addresses, name); /* borrowed */
+    if (value == NULL)
+        return PyErr_Format(PyExc_KeyError, "bind: no address for %s", name);
+    void *pointer = PyLong_AsVoidPtr(value);
+    if (pointer == NULL) {
+        if (!PyErr_Occurred())
+            PyErr_Format(PyExc_ValueError, "bind: the address of %s is NULL", name);
+        return NULL;
+    }
+    *out = pointer;
+    return value;
+}
+
+PyDoc_STRVAR(bind_doc,
+             "bind(addresses) -> dict of ufuncs\n\n"
+             "addresses maps amed3_, med3r_, split_, hann_ and smooth_ to the addresses of the\n"
+             "loaded library's routines; returns the ufuncs med3r, hann, smooth, split and amed3.\n"
+             "A second call must give the same addresses.");
+
+static PyObject *bind(PyObject *self, PyObject *addresses)
+{
+    (void)self;
+    if (!PyDict_Check(addresses))
+        return PyErr_Format(PyExc_TypeError, "bind: addresses must be a dict");
+    void *found[5];
+    static const char *names[5] = {"amed3_", "med3r_", "split_", "hann_", "smooth_"};
+    for (int k = 0; k < 5; ++k)
+        if (address(addresses, names[k], &found[k]) == NULL)
+            return NULL;
+    static void *bound[5];
+    if (bound[0] != NULL && memcmp(bound, found, sizeof found) != 0)
+        return PyErr_Format(PyExc_RuntimeError, "bind: the loops are bound to another library already");
+    memcpy(bound, found, sizeof found);
+    /* Object to function pointers, as from dlsym: by their representation. */
+    _Static_assert(sizeof(void *) == sizeof(amed3_fn *), "function pointers are not data pointers");
+    memcpy(&library.amed3, &found[0], sizeof library.amed3);
+    memcpy(&library.med3r, &found[1], sizeof library.med3r);
+    memcpy(&library.split, &found[2], sizeof library.split);
+    memcpy(&library.hann, &found[3], sizeof library.hann);
+    memcpy(&library.smooth, &found[4], sizeof library.smooth);
+
+    PyObject *ufuncs = PyDict_New();
+    if (ufuncs == NULL)
+        return NULL;
+    static const char *smoothers[3] = {"med3r", "hann", "smooth"};
+    for (int k = 0; k < 3; ++k)
+        if (add(ufuncs, smoothers[k],
+                PyUFunc_FromFuncAndDataAndSignature(smoother_loops, smoother_data[k], smoother_types, 2, 4, 1,
+                                                    PyUFunc_None, smoothers[k], NULL, 0,
+                                                    "(n),(n),(),()->(n)")) != 0)
+            goto fail;
+    if (add(ufuncs, "split",
+            PyUFunc_FromFuncAndDataAndSignature(smoother_loops, smoother_data[SPLIT], split_types, 2, 4, 2,
+                                                PyUFunc_None, "split", NULL, 0, "(n),(n),(),()->(n),(n)")) != 0)
+        goto fail;
+    if (add(ufuncs, "amed3",
+            PyUFunc_FromFuncAndData(amed3_loops, amed3_data, amed3_types, 2, 3, 1, PyUFunc_None, "amed3", NULL,
+                                    0)) != 0)
+        goto fail;
+    return ufuncs;
+fail:
+    Py_DECREF(ufuncs);
+    return NULL;
+}
+
+static PyMethodDef methods[] = {{"bind", bind, METH_O, bind_doc}, {NULL, NULL, 0, NULL}};
+
+static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, "_ufuncs",
+                                    "The compiled loops of the varnex smoothers (see bind).", -1, methods,
+                                    NULL, NULL, NULL, NULL};
+
+PyMODINIT_FUNC PyInit__ufuncs(void)
+{
+    import_array();
+    import_umath();
+    return PyModule_Create(&module);
+}
