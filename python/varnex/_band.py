@@ -8,6 +8,7 @@ from typing import Mapping, Optional, Sequence, Tuple
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
 
+from . import _smoothers
 from ._library import INT_MAX, _c_double_p, _c_int, _lib, _ptr, _real_array, _ref_int
 
 class SingularMatrixError(ValueError, np.linalg.LinAlgError):
@@ -70,9 +71,15 @@ class BandLU:
                              f"{lower + upper + 1} rows and at least one column")
         n = ab.shape[1]
         _check_band(n, lower, upper)
-        abd = _band_storage(n, lower, upper)
-        # SciPy's row r is band storage's row ml + r: one copy of the band.
+        # Storage left unzeroed (no page is touched twice): SciPy's row r is
+        # band storage's row ml + r, one copy of the band; then every slot
+        # that neither the copy nor dgbfa_ writes is zeroed, so that the
+        # factors hold no stale memory: the band's corners, and the fill-in
+        # rows of the first min(n, m) columns (dgbfa_ zeroes the fill-in of
+        # the columns that its steps reach after those).
+        abd = np.empty((2 * lower + upper + 1, n), np.float64, order="F")
         abd[lower:, :] = ab
+        abd[:lower, :min(n, lower + upper + 1)] = 0.0
         _clear_corners(abd, n, lower, upper)
         self = cls.__new__(cls)
         self._factor(n, lower, upper, abd)
@@ -152,10 +159,15 @@ class BandLU:
         return x
 
     def _solve_in_place(self, x: np.ndarray, job: int) -> None:
-        """x: float64, Fortran order, n rows: each column solved where it lies."""
+        """x: float64, Fortran order, n rows: each column solved where it lies
+        (by the compiled loop in one call where it is built)."""
+        columns = x.reshape(self._n, -1, order="F")
+        if _smoothers.COMPILED:
+            _smoothers._compiled.solve_columns(self._abd.ctypes.data, self._lda, self._n, self._ml, self._mu,
+                                               self._ipvt.ctypes.data, columns.ctypes.data, columns.shape[1], job)
+            return
         lda, n, ml, mu = _ref_int(self._lda), _ref_int(self._n), _ref_int(self._ml), _ref_int(self._mu)
         abd, ipvt, job_ref = _ptr(self._abd, ctypes.c_double), _ptr(self._ipvt, ctypes.c_int), _ref_int(job)
-        columns = x.reshape(self._n, -1, order="F")
         base, step = columns.ctypes.data, self._n * 8
         for k in range(columns.shape[1]):
             _lib.dgbsl_(abd, lda, n, ml, mu, ipvt, ctypes.cast(base + k * step, _c_double_p), job_ref)

@@ -22,7 +22,7 @@ except ImportError:
 _UFUNCS = None
 if _compiled is not None:
     _UFUNCS = _compiled.bind({name: ctypes.cast(getattr(_lib, name), ctypes.c_void_p).value
-                              for name in ("amed3_", "med3r_", "split_", "hann_", "smooth_")})
+                              for name in ("amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbsl_")})
 COMPILED = _UFUNCS is not None
 """True where the smoothers run as NumPy ufuncs (varnex._ufuncs); False
 where they fall back to one ctypes call per series."""

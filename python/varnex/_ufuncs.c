@@ -17,6 +17,9 @@
  * are smoothed as one series laid end to end. split's marks have one slot
  * per value, the last always 0 (the Python side drops it).
  *
+ * solve_columns runs dgbsl_ over the columns of a right-hand side, the GIL
+ * released, for the band type.
+ *
  * The library may raise IEEE flags on valid input (a comparison with a
  * NaN); NumPy would report them after the loop, so the flags are restored
  * around the calls. Only a float64 value too large for float32 is reported,
@@ -41,11 +44,14 @@ typedef void med3r_fn(const int *, float *, const int *, float *);
 typedef void split_fn(const int *, float *, float *, int *, float *);
 typedef void hann_fn(const int *, float *, float *);
 typedef void smooth_fn(const int *, float *, const int *, float *, int *, float *);
+typedef void dgbsl_fn(const double *, const int *, const int *, const int *, const int *, const int *, double *,
+                      const int *);
 _Static_assert(__builtin_types_compatible_p(amed3_fn *, __typeof__(&amed3_)), "amed3_ changed");
 _Static_assert(__builtin_types_compatible_p(med3r_fn *, __typeof__(&med3r_)), "med3r_ changed");
 _Static_assert(__builtin_types_compatible_p(split_fn *, __typeof__(&split_)), "split_ changed");
 _Static_assert(__builtin_types_compatible_p(hann_fn *, __typeof__(&hann_)), "hann_ changed");
 _Static_assert(__builtin_types_compatible_p(smooth_fn *, __typeof__(&smooth_)), "smooth_ changed");
+_Static_assert(__builtin_types_compatible_p(dgbsl_fn *, __typeof__(&dgbsl_)), "dgbsl_ changed");
 
 /* Set once by bind(), under the GIL, before any ufunc exists. */
 static struct {
@@ -54,6 +60,7 @@ static struct {
     split_fn *split;
     hann_fn *hann;
     smooth_fn *smooth;
+    dgbsl_fn *dgbsl;
 } library;
 
 enum routine { MED3R, HANN, SMOOTH, SPLIT };
@@ -290,7 +297,7 @@ static PyObject *address(PyObject *addresses, const char *name, void **out)
 
 PyDoc_STRVAR(bind_doc,
              "bind(addresses) -> dict of ufuncs\n\n"
-             "addresses maps amed3_, med3r_, split_, hann_ and smooth_ to the addresses of the\n"
+             "addresses maps amed3_, med3r_, split_, hann_, smooth_ and dgbsl_ to the addresses of the\n"
              "loaded library's routines; returns the ufuncs med3r, hann, smooth, split and amed3.\n"
              "A second call must give the same addresses.");
 
@@ -299,12 +306,12 @@ static PyObject *bind(PyObject *self, PyObject *addresses)
     (void)self;
     if (!PyDict_Check(addresses))
         return PyErr_Format(PyExc_TypeError, "bind: addresses must be a dict");
-    void *found[5];
-    static const char *names[5] = {"amed3_", "med3r_", "split_", "hann_", "smooth_"};
-    for (int k = 0; k < 5; ++k)
+    void *found[6];
+    static const char *names[6] = {"amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbsl_"};
+    for (int k = 0; k < 6; ++k)
         if (address(addresses, names[k], &found[k]) == NULL)
             return NULL;
-    static void *bound[5];
+    static void *bound[6];
     if (bound[0] != NULL && memcmp(bound, found, sizeof found) != 0)
         return PyErr_Format(PyExc_RuntimeError, "bind: the loops are bound to another library already");
     memcpy(bound, found, sizeof found);
@@ -315,6 +322,7 @@ static PyObject *bind(PyObject *self, PyObject *addresses)
     memcpy(&library.split, &found[2], sizeof library.split);
     memcpy(&library.hann, &found[3], sizeof library.hann);
     memcpy(&library.smooth, &found[4], sizeof library.smooth);
+    memcpy(&library.dgbsl, &found[5], sizeof library.dgbsl);
 
     PyObject *ufuncs = PyDict_New();
     if (ufuncs == NULL)
@@ -340,7 +348,34 @@ fail:
     return NULL;
 }
 
-static PyMethodDef methods[] = {{"bind", bind, METH_O, bind_doc}, {NULL, NULL, 0, NULL}};
+PyDoc_STRVAR(solve_columns_doc,
+             "solve_columns(abd, lda, n, ml, mu, ipvt, b, columns, job)\n\n"
+             "dgbsl_ on each of columns consecutive columns of n doubles from address b, with\n"
+             "the factors at addresses abd and ipvt, the GIL released. The caller (varnex._band)\n"
+             "owns and has checked every array: the addresses are its own.");
+
+static PyObject *solve_columns(PyObject *self, PyObject *args)
+{
+    (void)self;
+    Py_ssize_t abd, ipvt, b, columns;
+    int lda, n, ml, mu, job;
+    if (!PyArg_ParseTuple(args, "niiiinnni", &abd, &lda, &n, &ml, &mu, &ipvt, &b, &columns, &job))
+        return NULL;
+    if (library.dgbsl == NULL)
+        return PyErr_Format(PyExc_RuntimeError, "solve_columns: bind() first");
+    const double *factors = (const double *)(uintptr_t)abd;
+    const int *pivots = (const int *)(uintptr_t)ipvt;
+    double *x = (double *)(uintptr_t)b;
+    Py_BEGIN_ALLOW_THREADS
+    for (Py_ssize_t k = 0; k < columns; ++k)
+        library.dgbsl(factors, &lda, &n, &ml, &mu, pivots, x + k * (Py_ssize_t)n, &job);
+    Py_END_ALLOW_THREADS
+    Py_RETURN_NONE;
+}
+
+static PyMethodDef methods[] = {{"bind", bind, METH_O, bind_doc},
+                                {"solve_columns", solve_columns, METH_VARARGS, solve_columns_doc},
+                                {NULL, NULL, 0, NULL}};
 
 static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, "_ufuncs",
                                     "The compiled loops of the varnex smoothers (see bind).", -1, methods,
