@@ -48,9 +48,9 @@
    pkg-config file, the CMake package, the Python package and the Debian
    packages take it from here (the build checks that the four agree). */
 #define VARNEX_VERSION_MAJOR 1
-#define VARNEX_VERSION_MINOR 1
+#define VARNEX_VERSION_MINOR 2
 #define VARNEX_VERSION_PATCH 0
-#define VARNEX_VERSION "1.1.0"
+#define VARNEX_VERSION "1.2.0"
 
 /* Marks the definitions that the library exports (its sources are compiled
    with hidden visibility by default); empty for callers. */

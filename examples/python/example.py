@@ -7,7 +7,8 @@ import numpy as np
 import varnex
 
 print("varnex", varnex.__version__, "from", varnex.library_path)
-y = varnex.smooth([4, 1, 3, 8, 2, 2, 9, 5], niter=2)  # any array-like; a new float32 array
+y = varnex.smooth([4, 1, 3, 8, 2, 2, 9, 5], niter=2)  # any array-like; a new float64 array here
+assert y.dtype == np.float64 and varnex.smooth(np.float32([4, 1, 3])).dtype == np.float32
 print("smooth:", y.tolist())
 assert y[1] == np.float32(3.0380859375)
 

@@ -86,8 +86,11 @@ LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$work/consumer"
 LD_LIBRARY_PATH="$root/usr/lib/$multiarch" "$root/usr/bin/varnex" smooth "$src/data/nile.csv" | sed -n 1,3p
 if [[ -x /usr/bin/python3 ]]; then
   (cd "$work" && PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
-import importlib.metadata, sys, varnex
+import importlib.metadata, sys, varnex, varnex._smoothers
 assert varnex.library_path == sys.argv[1], varnex.library_path
+assert varnex._smoothers.COMPILED, "python3-varnex runs its ctypes fallback"
+assert varnex.smooth([4.0, 1, 3, 8, 2, 2, 9, 5]).tolist()[1] == 3.0380859375
 assert importlib.metadata.version("varnex") == varnex.__version__, importlib.metadata.version("varnex")
-print("python3-varnex:", varnex.__version__, "(its metadata too) loads", varnex.library_path)' "$lib")
+print("python3-varnex:", varnex.__version__, "(its metadata too) loads", varnex.library_path, "and runs",
+      varnex._smoothers._compiled.__file__)' "$lib")
 fi
