@@ -11,8 +11,8 @@ is imported, so the type checks look the packages up in sys.modules.
   split (a series cannot be cut), each block smoothed when computed; nothing
   is computed here.
 
-Nullable pandas dtypes (Int64, Float64, boolean) are taken as float64, NA as
-NaN, which nan_policy then handles.
+Nullable pandas dtypes (Int64, Float64, boolean) are taken as float64
+(Float32 as float32), NA as NaN, which nan_policy then handles.
 """
 from __future__ import annotations
 
@@ -40,7 +40,8 @@ def _pandas_values(values, routine: str, what: str) -> np.ndarray:
     if not (pd.api.types.is_numeric_dtype(dtype) or pd.api.types.is_bool_dtype(dtype)):
         raise TypeError(f"{routine}: {what} must hold real numbers, got dtype {dtype}")
     if pd.api.types.is_extension_array_dtype(dtype):  # nullable: NA becomes NaN
-        return values.to_numpy(dtype=np.float64, na_value=np.nan)
+        single = getattr(dtype, "numpy_dtype", None) == np.float32  # Float32 stays single
+        return values.to_numpy(dtype=np.float32 if single else np.float64, na_value=np.nan)
     return values.to_numpy()
 
 

@@ -54,10 +54,13 @@ class Pandas(unittest.TestCase):
 
     def test_nullable_dtypes_and_na(self):
         values = [4, 1, 3, 8, 2, 2, 9, 5]
-        for dtype in ("Int64", "Float64", "Float32", "int16", "float32"):
+        # The result's type: float32 for float32 columns, float64 otherwise.
+        for dtype, result in (("Int64", np.float64), ("Float64", np.float64), ("Float32", np.float32),
+                              ("int16", np.float64), ("float32", np.float32)):
             with self.subTest(dtype=dtype):
-                self.assertTrue(same(varnex.smooth(pd.Series(values, dtype=dtype)).to_numpy(),
-                                     varnex.smooth(np.array(values, np.float32))))
+                got = varnex.smooth(pd.Series(values, dtype=dtype))
+                self.assertEqual(got.dtype, result)
+                self.assertTrue(same(got.to_numpy(), varnex.smooth(np.array(values, np.float32))))
         gappy = pd.Series([4, 1, None, 3, 8, 2, 2, 9, 5], dtype="Int64")
         got = varnex.smooth(gappy, nan_policy="omit").to_numpy()
         self.assertTrue(np.isnan(got[2]))
@@ -77,6 +80,8 @@ class Pandas(unittest.TestCase):
             with self.subTest(smoother=name):
                 got = f(frame)
                 self.assertIsInstance(got, pd.DataFrame)
+                self.assertEqual(set(got.dtypes), {np.dtype(np.float64)})
+                self.assertEqual(set(f(frame[["c"]]).dtypes), {np.dtype(np.float32)})
                 self.assertTrue(got.index.equals(frame.index))
                 self.assertEqual(list(got.columns), ["a", "b", "c"])
                 for column in frame.columns:
@@ -147,7 +152,12 @@ class Dask(unittest.TestCase):
                     self.assertIsInstance(got, da.Array)
                     self.assertEqual(computed, [], "computed before asked")
                     with dask.config.set(scheduler="threads"):
-                        self.assertTrue(same(got.compute(), f(values, axis=axis)))
+                        result = got.compute()
+                        self.assertTrue(same(result, f(values, axis=axis)))
+                    # The lazy array says the type its blocks turn out to have.
+                    self.assertEqual((got.dtype, result.dtype), (np.float64, np.float64))
+        single = f(da.from_array(values.astype(np.float32), chunks=(7, 60)))
+        self.assertEqual((single.dtype, single.compute().dtype), (np.float32, np.float32))
         y, marks = varnex.split(da.from_array(values, chunks=(7, 60)), axis=0)
         self.assertEqual(marks.shape, (29, 500))
         self.assertTrue(np.array_equal(marks.compute(), varnex.split(values, axis=0)[1]))
