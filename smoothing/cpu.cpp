@@ -19,6 +19,7 @@ Isa widest_isa() noexcept {
 }
 
 const Kernels &kernels_for(Isa isa) noexcept {
+  if (isa == Isa::kShort) return short_kernels();
 #if defined(__x86_64__) || defined(__i386__)
   if (isa == Isa::kAvx2) return avx2_kernels();
   if (isa == Isa::kSse41) return sse41_kernels();

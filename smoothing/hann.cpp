@@ -15,5 +15,5 @@ void hann(const Kernels &k, std::size_t n, float *x, float *w) {
 extern "C" void hann_(const int *n, float *x, float *w) {
   if (*n <= 2) return;
   const auto len = static_cast<std::size_t>(*n);
-  varnex::smoothing::hann(varnex::smoothing::widest_kernels(), len, x, w);
+  varnex::smoothing::hann(varnex::smoothing::kernels_for_length(len), len, x, w);
 }

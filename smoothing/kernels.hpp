@@ -8,7 +8,8 @@
 
 namespace varnex::smoothing {
 
-enum class Isa { kBaseline, kSse41, kAvx2 };
+// kShort: the plain loops for short series, on any processor.
+enum class Isa { kBaseline, kSse41, kAvx2, kShort };
 
 struct Kernels {
   Isa isa;
@@ -30,14 +31,25 @@ const Kernels &sse41_kernels() noexcept;
 const Kernels &avx2_kernels() noexcept;
 #endif
 
+// The plain loops, one value at a time, with nothing to set up before the
+// first value (no chunks, no vectors, no calls): what series of up to
+// kShortSeries values take. They serve any N, with the bits of every other
+// set.
+const Kernels &short_kernels() noexcept;
+inline constexpr std::size_t kShortSeries = 20;
+
 // The widest instruction set that this processor and operating system
 // support, asked at each call: nothing is cached.
 Isa widest_isa() noexcept;
 
 const Kernels &kernels_for(Isa isa) noexcept;
 
-// The kernels every call runs: the widest path, whatever N.
+// The kernels a call on N values runs: the plain loops for short series,
+// else the widest path.
 const Kernels &widest_kernels() noexcept;
+inline const Kernels &kernels_for_length(std::size_t n) noexcept {
+  return n <= kShortSeries ? short_kernels() : widest_kernels();
+}
 
 }  // namespace varnex::smoothing
 

@@ -65,5 +65,5 @@ void med3r(const Kernels &k, std::size_t n, float *x, int maxit, float *w) {
 extern "C" void med3r_(const int *n, float *x, const int *maxit, float *w) {
   if (*n <= 0) return;
   const auto len = static_cast<std::size_t>(*n);
-  varnex::smoothing::med3r(varnex::smoothing::widest_kernels(), len, x, *maxit, w);
+  varnex::smoothing::med3r(varnex::smoothing::kernels_for_length(len), len, x, *maxit, w);
 }

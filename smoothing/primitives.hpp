@@ -4,6 +4,7 @@
 #define VARNEX_SMOOTHING_PRIMITIVES_HPP
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace varnex::smoothing {
@@ -55,6 +56,43 @@ inline float end_value(float v, float p, float q) noexcept {
     return median3(v, p, e);
   } else {
     return median3(e, v, p);
+  }
+}
+
+// Splitting, with positions 0-based: D(j) = X(j+1) - X(j); a plateau is
+// marked at 2 <= j <= N-4; Y(j) is the left re-estimate L(j) where j is
+// marked, else the right re-estimate R(j) where j-1 is marked (the earlier
+// write, from the mark at j-1, is overwritten by the one from the mark at j),
+// else X(j). X then takes Y.
+//
+// D is formed in single precision: the difference of two floats rounded once
+// to single equals the double difference rounded to single (double carries
+// more than twice the bits, so the double rounding is innocuous), signed
+// zeros, infinities and NaNs included. The plateau test's product of two
+// floats is exact in double, so its sign is the sign pattern of the factors:
+// negative exactly when both are nonzero, not NaN, and of opposite signs.
+// The tests are combined without branches: on raw data the signs are random.
+inline bool opposite(float a, float b) noexcept { return ((a < 0.0f) & (b > 0.0f)) | ((a > 0.0f) & (b < 0.0f)); }
+
+inline bool marked_at(std::size_t n, const float *x, std::size_t j) noexcept {
+  if (j < 2 || j + 4 > n) return false;
+  const float before = x[j] - x[j - 1], here = x[j + 1] - x[j], after = x[j + 2] - x[j + 1];
+  return (__builtin_fabsf(here) < kPlateauThreshold) & opposite(before, after);
+}
+
+// One position of the splitting, from the input X: D(j), IFLAG(j) and Y(j).
+inline void split_at(std::size_t n, const float *x, float *y, int *iflag, float *d, std::size_t j) noexcept {
+  const bool here = marked_at(n, x, j);
+  if (j + 1 < n) {
+    d[j] = x[j + 1] - x[j];
+    iflag[j] = here ? 1 : 0;
+  }
+  if (here) {
+    y[j] = end_value<EndOrder::EVP>(x[j], x[j - 1], x[j - 2]);
+  } else if (j > 0 && marked_at(n, x, j - 1)) {
+    y[j] = end_value<EndOrder::EVP>(x[j], x[j + 1], x[j + 2]);
+  } else {
+    y[j] = x[j];
   }
 }
 

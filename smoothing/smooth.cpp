@@ -29,5 +29,5 @@ extern "C" void smooth_(const int *n, float *x, const int *niter, float *w, int 
   const auto len = static_cast<std::size_t>(*n);
   // NITER is read once, at the start; the kernels are chosen once per call.
   const int niter_value = *niter;
-  varnex::smoothing::smooth(varnex::smoothing::widest_kernels(), len, x, niter_value, w, iflag, d);
+  varnex::smoothing::smooth(varnex::smoothing::kernels_for_length(len), len, x, niter_value, w, iflag, d);
 }

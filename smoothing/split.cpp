@@ -18,5 +18,5 @@ void split(const Kernels &k, std::size_t n, float *x, float *y, int *iflag, floa
 extern "C" void split_(const int *n, float *x, float *y, int *iflag, float *d) {
   if (*n <= 0) return;
   const auto len = static_cast<std::size_t>(*n);
-  varnex::smoothing::split(varnex::smoothing::widest_kernels(), len, x, y, iflag, d);
+  varnex::smoothing::split(varnex::smoothing::kernels_for_length(len), len, x, y, iflag, d);
 }

@@ -20,7 +20,7 @@ namespace sm = varnex::smoothing;
 namespace {
 
 std::vector<const sm::Kernels *> available_kernels() {
-  std::vector<const sm::Kernels *> all = {&sm::kernels_for(sm::Isa::kBaseline)};
+  std::vector<const sm::Kernels *> all = {&sm::short_kernels(), &sm::kernels_for(sm::Isa::kBaseline)};
   const sm::Isa widest = sm::widest_isa();
   if (widest == sm::Isa::kSse41 || widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kSse41));
   if (widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kAvx2));

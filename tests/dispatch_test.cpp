@@ -52,6 +52,10 @@ TEST(Dispatch, SmoothingRunsTheWidestAllowedKernels) {
   EXPECT_EQ(static_cast<int>(sm::widest_isa()), static_cast<int>(want));
   EXPECT_EQ(&sm::widest_kernels(), &sm::kernels_for(want));
   EXPECT_EQ(static_cast<int>(sm::widest_kernels().isa), static_cast<int>(want));
+  // Series up to kShortSeries values take the plain loops, longer ones the widest set.
+  EXPECT_EQ(&sm::kernels_for_length(1), &sm::short_kernels());
+  EXPECT_EQ(&sm::kernels_for_length(sm::kShortSeries), &sm::short_kernels());
+  EXPECT_EQ(&sm::kernels_for_length(sm::kShortSeries + 1), &sm::kernels_for(want));
 }
 
 TEST(Dispatch, BandRunsAvx2ExactlyWhereAllowed) {

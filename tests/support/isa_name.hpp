@@ -12,6 +12,7 @@ inline const char *isa_name(varnex::smoothing::Isa isa) {
     case varnex::smoothing::Isa::kBaseline: return "baseline";
     case varnex::smoothing::Isa::kSse41: return "sse4.1";
     case varnex::smoothing::Isa::kAvx2: return "avx2";
+    case varnex::smoothing::Isa::kShort: return "short series";
   }
   return "?";
 }
