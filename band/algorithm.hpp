@@ -18,6 +18,35 @@ namespace varnex::band {
 // of its own file and must never be merged with another file's copy.
 namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 
+// Out of cache, the hardware prefetcher does not keep ahead of the columns
+// that enter the factorization's window (one every step, LDA doubles apart)
+// or that the solve reaches next: they are asked for about kPrefetchBytes
+// ahead, a column at a time. A prefetch reads nothing into a register and
+// changes no value. Narrow bands (columns under kPrefetchMinBytes), which
+// the hardware streams well, get none, and neither do columns too long to
+// stay in cache until used (over kPrefetchMaxBytes) or a factorization
+// without sub-diagonals (whose steps update nothing).
+inline constexpr long long kPrefetchBytes = 4096;
+inline constexpr long long kPrefetchMinBytes = 192;
+inline constexpr long long kPrefetchMaxBytes = 65536;
+
+// Columns ahead to prefetch when each column holds rows doubles that the
+// algorithm touches, or 0 for none.
+inline int prefetch_columns(long long rows) noexcept {
+  const long long column = rows * static_cast<long long>(sizeof(double));
+  if (column < kPrefetchMinBytes || column > kPrefetchMaxBytes) return 0;
+  return static_cast<int>((kPrefetchBytes + column - 1) / column);
+}
+
+// Every cache line of the first rows of a column (rows * 8 <= kPrefetchMaxBytes).
+template <int Write>
+inline void prefetch_rows(const double *top, int rows) noexcept {
+  const char *p = reinterpret_cast<const char *>(top);
+  const int bytes = rows * static_cast<int>(sizeof(double));
+  for (int at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, Write, 3);
+  __builtin_prefetch(p + bytes - 1, Write, 3);
+}
+
 // Lower > 0: a narrow band whose ML is known when compiling, so that the
 // kernels' lengths are constants in every step but the last few (the
 // kernels take them as a hint, K::template ... <Lower>); the arithmetic is
@@ -38,6 +67,10 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
   }
   int jz = min_of(order, m) - 1;
   int ju = 0;
+  // Rows 1 .. ML + M of a column are all that the steps touch; the column
+  // that step k + ahead first reaches is M columns on.
+  const long long touched = static_cast<long long>(lower) + m;
+  const int ahead = lower > 0 ? prefetch_columns(touched) : 0;
 
   // Wide bands, in panels of kPanel steps: each step updates the panel's
   // own columns at once (the next pivots need them), and the columns beyond
@@ -108,6 +141,9 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
       panel_end = k <= order - kPanel ? k + kPanel - 1 : 0;
       panels = panel_end != 0;
     }
+    if (ahead > 0 && static_cast<long long>(order) - k > touched + ahead) {
+      prefetch_rows<1>(a.at(1, k + m + ahead), static_cast<int>(touched));
+    }
     // Fill-in column that this step's interchanges may reach first (JZ
     // stops at N, where it would otherwise pass it by N - 1).
     if (jz < order) {
@@ -159,7 +195,9 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
 // their sign.
 template <class K, int Lower>
 void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, const int *ipvt, double *b) {
+  const int ahead = prefetch_columns(ml);
   for (int k = 1; k <= n - 1; ++k) {
+    if (ahead > 0 && n - 1 - k > ahead) prefetch_rows<0>(a.at(m + 1, k + ahead), ml);
     const int lm = min_of(Lower > 0 ? Lower : ml, n - k);
     const int l = ipvt[k - 1];
     const double t = b[l - 1];
@@ -174,7 +212,9 @@ void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, co
 // U x = y, column by column from the last.
 template <class K>
 void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
+  const int ahead = prefetch_columns(m);
   for (int k = n; k >= 1; --k) {
+    if (ahead > 0 && k > ahead + m) prefetch_rows<0>(a.at(1, k - ahead), m);
     b[k - 1] /= a(m, k);
     const int lm = min_of(k, m) - 1;
     const double t = -b[k - 1];
@@ -185,7 +225,9 @@ void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
 // U' y = b, from the first column, by dot products with the part of y found.
 template <class K>
 void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
+  const int ahead = prefetch_columns(m);
   for (int k = 1; k <= n; ++k) {
+    if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + ahead), m);
     const int lm = min_of(k, m) - 1;
     // T = +0 with no elements, and the subtraction is made all the same:
     // (+0) - (+0) is -0 when rounding downward.
@@ -199,7 +241,9 @@ void forward_substitute_transposed(const Columns<const double> &a, int n, int m,
 template <class K, int Lower>
 void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml, int m, const int *ipvt,
                                   double *b) {
+  const int ahead = prefetch_columns(ml);
   for (int k = n - 1; k >= 1; --k) {
+    if (ahead > 0 && k > ahead) prefetch_rows<0>(a.at(m + 1, k - ahead), ml);
     const int lm = min_of(Lower > 0 ? Lower : ml, n - k);
     b[k - 1] += K::template dot<Lower>(lm, a.at(m + 1, k), &b[k]);
     const int l = ipvt[k - 1];

@@ -34,6 +34,10 @@ int order_for(int k) {
   }
 }
 
+// Out of cache: storage of about 64 MB, eight times the last-level cache
+// of the machines this is measured on.
+int large_order_for(int k) { return static_cast<int>(64.0 * 1024 * 1024 / (8.0 * (3 * k + 1))); }
+
 std::vector<double> make_band(int n, int k, int kind) {
   const int lda = 3 * k + 1, m = 2 * k + 1;
   std::vector<double> abd(static_cast<std::size_t>(lda) * static_cast<std::size_t>(n), 0.0);
@@ -84,7 +88,8 @@ void BM_band(benchmark::State &state) {
     return;
   }
   const int k = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));
-  const int n = order_for(k), lda = 3 * k + 1, one = 1, job = 0;
+  const bool large = state.range(2) != 0;
+  const int n = large ? large_order_for(k) : order_for(k), lda = 3 * k + 1, one = 1, job = 0;
   const auto input = make_band(n, k, kind);
   std::vector<double> abd(input.size()), b(static_cast<std::size_t>(n));
   std::vector<int> ipvt(static_cast<std::size_t>(n));
@@ -111,9 +116,13 @@ void BM_band(benchmark::State &state) {
   state.counters["N"] = n;
 }
 
+// Cache-resident (third argument 0) for both kinds of matrix, and out of
+// cache (1) for random matrices.
 void bandwidths(benchmark::internal::Benchmark *b) {
-  for (int k : {1, 2, 4, 8, 16, 32, 64, 128})
-    for (int kind : {kRandom, kDominant}) b->Args({k, kind});
+  for (int k : {1, 2, 4, 8, 16, 32, 64, 128}) {
+    for (int kind : {kRandom, kDominant}) b->Args({k, kind, 0});
+    b->Args({k, kRandom, 1});
+  }
 }
 
 // The solve alone, dgbsl_ against dgbtrs_, on factors made once (JOB 0 and

@@ -130,6 +130,14 @@ def main(main_json, paths_json, r_ns=None, r_columns_path=None):
     if smooth_ns and r_ns:
         print(f"smooth_ NITER=2, N = 10^6, random: {smooth_ns:.2f} ns/value; R's smooth(x, \"3RS3R\"): {r_ns:.2f}; "
               f"ratio {smooth_ns / r_ns:.3f}  <= 0.1: {goal('smooth_ NITER=2 / R smooth 3RS3R', smooth_ns / r_ns, 0.1, '{:.3f}')}")
+    series = [(int(name.split("/")[1]), b) for name, b in bench.items() if name.startswith("BM_smooth_series/")]
+    if series:
+        print()
+        print("smooth_ NITER=2 on many short series (a C loop: each series copied, then the call), ns per call")
+        for n, b in series:
+            per_call = ns_per_item(b)
+            cell = f"  <= 200: {goal('smooth_ on 5 values, ns per call', per_call, 200.0, '{:.0f}')}" if n == 5 else ""
+            print(f"{'N = ' + str(n):40s} {per_call:9.1f}{cell}")
     blas = [(name, b) for name, b in bench.items() if name.startswith("BM_blas/")]
     if blas:
         print()
@@ -151,14 +159,17 @@ def main(main_json, paths_json, r_ns=None, r_columns_path=None):
                   f" {net / base if base else float('nan'):9.2f} x memcpy")
     print()
     print("Band pair, dgbfa_ + dgbsl_ (JOB 0) against reference LAPACK dgbtrf_ + dgbtrs_ (reference BLAS) and")
-    print("OpenBLAS serial, ML = MU = k; ratios of times")
-    band_limits = {1: 0.85, 2: 0.85, 4: 0.85, 8: 0.85, 16: 0.7, 32: 0.55, 64: 0.4, 128: 0.33}
-    print(f"{'k':>4s} {'matrix':9s} {'N':>7s} {'varnex ns/madd':>15s} {'/ LAPACK':>9s} {'/ OpenBLAS':>11s}  goals")
+    print("OpenBLAS serial, ML = MU = k; ratios of times. Cache-resident N, and out of cache (N for about 64 MB")
+    print("of storage, eight times this machine's last-level cache)")
+    band_limits = {1: 0.5, 2: 0.6, 4: 0.7, 8: 0.5, 16: 0.45, 32: 0.35, 64: 0.35, 128: 0.25}
+    print(f"{'k':>4s} {'matrix':16s} {'N':>8s} {'varnex ns/madd':>15s} {'/ LAPACK':>9s} {'/ OpenBLAS':>11s}  goals")
     for name, b in bench.items():
-        m = re.fullmatch(r"BM_varnex_band/(\d+)/(\d)/real_time", name)
+        m = re.fullmatch(r"BM_varnex_band/(\d+)/(\d)/(\d)/real_time", name)
         if not m:
             continue
         k, kind = int(m.group(1)), ["random", "dominant"][int(m.group(2))]
+        if m.group(3) == "1":
+            kind += ", large"
         lapack = bench.get(name.replace("varnex", "lapack"))
         openblas = bench.get(name.replace("varnex", "openblas"))
         if not lapack:
@@ -167,11 +178,10 @@ def main(main_json, paths_json, r_ns=None, r_columns_path=None):
         r_lapack = ours / ns_per_item(lapack)
         r_openblas = ours / ns_per_item(openblas) if openblas else None
         cells = [f"LAPACK <= {band_limits[k]}: {goal(f'band pair / LAPACK, k = {k}, {kind}', r_lapack, band_limits[k])}"]
-        if k <= 64:
-            cells.append(f"faster than OpenBLAS: {goal(f'band pair / OpenBLAS, k = {k}, {kind}', r_openblas, 1.0)}"
-                         if r_openblas is not None else "OpenBLAS not installed")
+        cells.append(f"OpenBLAS <= 1.0: {goal(f'band pair / OpenBLAS, k = {k}, {kind}', r_openblas, 1.0)}"
+                     if r_openblas is not None else "OpenBLAS not installed")
         ob = f"{r_openblas:11.2f}" if r_openblas is not None else f"{'-':>11s}"
-        print(f"{k:4d} {kind:9s} {int(b['N']):7d} {ours:15.3f} {r_lapack:9.2f} {ob}  {'; '.join(cells)}")
+        print(f"{k:4d} {kind:16s} {int(b['N']):8d} {ours:15.3f} {r_lapack:9.2f} {ob}  {'; '.join(cells)}")
     print()
     print("Band solve alone, dgbsl_ against dgbtrs_ on the same factors, random matrices")
     print(f"{'k':>4s} {'JOB':>4s} {'varnex ns/madd':>15s} {'/ dgbtrs_':>10s}  goal")
@@ -184,7 +194,7 @@ def main(main_json, paths_json, r_ns=None, r_columns_path=None):
             continue
         k, job = int(m.group(1)), int(m.group(2))
         ratio = ns_per_item(b) / ns_per_item(theirs)
-        cell = f"<= 0.5: {goal(f'dgbsl_ / dgbtrs_, k = {k}, JOB 0', ratio, 0.5)}" if job == 0 and k >= 16 else ""
+        cell = f"<= 0.6: {goal(f'dgbsl_ / dgbtrs_, k = {k}, JOB {job}', ratio, 0.6)}"
         print(f"{k:4d} {job:4d} {ns_per_item(b):15.3f} {ratio:10.2f}  {cell}")
     print()
     if r_columns_path:

@@ -130,6 +130,27 @@ void BM_smooth(benchmark::State &state) {
   per_value(state, n);
 }
 
+// Many short series, as a host's loop over them makes the calls: each
+// series copied into the work array, then smooth_ (NITER = 2) on it. The
+// time per call is the fixed cost the short-series path cuts.
+void BM_smooth_series(benchmark::State &state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  constexpr std::size_t kSeries = 100000;
+  const auto input = make_series(n * kSeries, kRandom);
+  std::vector<float> x(n), w(n), d(n);
+  std::vector<int> iflag(n);
+  const int count = static_cast<int>(n), niter = 2;
+  for (auto _ : state) {
+    for (std::size_t s = 0; s < kSeries; ++s) {
+      std::memcpy(x.data(), input.data() + s * n, n * sizeof(float));
+      smooth_(&count, x.data(), &niter, w.data(), iflag.data(), d.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSeries));
+  state.counters["N"] = static_cast<double>(n);
+}
+
 // The four BLAS names, as the library exports them (the reference BLAS).
 void BM_blas(benchmark::State &state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -181,6 +202,7 @@ BENCHMARK(BM_split)->Apply([](auto *b) {
 });
 BENCHMARK(BM_hann)->Apply(sizes_data);
 BENCHMARK(BM_smooth)->Apply([](auto *b) { sizes_data_limit(b, 2); });
+BENCHMARK(BM_smooth_series)->Arg(5)->Arg(10)->Arg(20)->Arg(21)->Arg(40);
 BENCHMARK(BM_blas)->ArgsProduct({{1000, 100000, 1000000, 10000000}, {0, 1, 2, 3}});
 
 }  // namespace

@@ -16,7 +16,8 @@ struct Kernels {
   // One pass of running medians: W(1..N) := X(1..N), then X(I) := median of
   // W(I-1), W(I), W(I+1) for I = 2..N-1, in one sweep over memory (N >= 3).
   // With want_change, returns the sum of |X(I) - W(I)|, I = 1..N, in double,
-  // added in an order of its own (lanes in parallel); otherwise 0.
+  // added in an order of its own (lanes in parallel; the short-series set
+  // adds in increasing I, the sum itself); otherwise 0.
   double (*median_pass)(std::size_t n, float *x, float *w, bool want_change);
   // The splitting in one sweep (N >= 2): D, IFLAG, Y and X as split_ leaves them.
   void (*split_pass)(std::size_t n, float *x, float *y, int *iflag, float *d);
@@ -36,7 +37,7 @@ const Kernels &avx2_kernels() noexcept;
 // kShortSeries values take. They serve any N, with the bits of every other
 // set.
 const Kernels &short_kernels() noexcept;
-inline constexpr std::size_t kShortSeries = 20;
+inline constexpr std::size_t kShortSeries = 16;
 
 // The widest instruction set that this processor and operating system
 // support, asked at each call: nothing is cached.

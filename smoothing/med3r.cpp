@@ -53,7 +53,14 @@ void med3r(const Kernels &k, std::size_t n, float *x, int maxit, float *w) {
     // On the last allowed pass the passes stop whatever the change: no sum.
     const bool decides = passes + 1 < limit;
     const double lanes = k.median_pass(n, x, w, decides);
-    if (!decides || !mean_change_above(lanes, n, x, w)) break;
+    if (!decides) break;
+    if (k.isa == Isa::kShort) {
+      // The sequential sum itself: fl(S/N) > threshold decides.
+      const double count = static_cast<double>(static_cast<long long>(n));
+      if (!(lanes / count > wide(kSettleThreshold))) break;
+    } else if (!mean_change_above(lanes, n, x, w)) {
+      break;
+    }
     ++passes;
   }
   x[0] = end_value<EndOrder::VPE>(x[0], x[1], x[2]);
