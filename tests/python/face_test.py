@@ -354,6 +354,13 @@ class NanPolicy(unittest.TestCase):
                 self.assertTrue(same_bits(np.ma.getdata(got)[0], self.by_hand(f, data[0], ~mask[0])))
                 self.assertTrue(same_bits(np.ma.getdata(got)[1], f(data[1])))
                 self.assertEqual(np.ma.getdata(got)[0, 2], 99)  # the masked value kept under its mask
+        # A NaN under the mask is left out, not refused; one beside it is.
+        hidden = np.ma.MaskedArray([1.0, np.nan, 3.0, 4.0, 5.0], mask=[0, 1, 0, 0, 0])
+        self.assertTrue(same_bits(np.ma.getdata(varnex.med3r(hidden, nan_policy="raise"))[[0, 2, 3, 4]],
+                                  varnex.med3r(np.float64([1, 3, 4, 5]))))
+        with self.assertRaises(ValueError) as caught:
+            varnex.med3r(np.ma.MaskedArray([1.0, np.nan, 3.0, np.nan], mask=[0, 1, 0, 0]), nan_policy="raise")
+        self.assertEqual(str(caught.exception), "med3r: x has a NaN at index 3 (nan_policy='raise')")
         out = np.zeros_like(data)
         got = varnex.hann(x, out=out)
         self.assertIsInstance(got, np.ma.MaskedArray)
