@@ -15,10 +15,14 @@ struct Kernels {
   Isa isa;
   // One pass of running medians: W(1..N) := X(1..N), then X(I) := median of
   // W(I-1), W(I), W(I+1) for I = 2..N-1, in one sweep over memory (N >= 3).
-  // With want_change, returns the sum of |X(I) - W(I)|, I = 1..N, in double,
-  // added in an order of its own (lanes in parallel; the short-series set
-  // adds in increasing I, the sum itself); otherwise 0.
+  // With want_change, returns the sum of |X(I) - W(I)|, I = 1..N: formed
+  // in single-precision lanes, each flushed to a double sum before it holds
+  // more than a fixed count of terms (the short-series set: the sequential
+  // double sum itself); otherwise 0.
   double (*median_pass)(std::size_t n, float *x, float *w, bool want_change);
+  // The relative error that the single-precision lanes may add to that sum
+  // (0 where there are none), for the settling decision's margin.
+  double lanes_bound;
   // The splitting in one sweep (N >= 2): D, IFLAG, Y and X as split_ leaves them.
   void (*split_pass)(std::size_t n, float *x, float *y, int *iflag, float *d);
   // One pass of hanning (N >= 3): W(2..N-1) := new interior, X(2..N-1) := W.

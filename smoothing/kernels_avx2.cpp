@@ -18,7 +18,7 @@ namespace {
 }  // namespace
 
 const Kernels &avx2_kernels() noexcept {
-  static constexpr Kernels kTable = {Isa::kAvx2, median_pass, split_pass, hann_pass};
+  static constexpr Kernels kTable = {Isa::kAvx2, median_pass, kLanesBound, split_pass, hann_pass};
   return kTable;
 }
 

@@ -86,7 +86,7 @@ void hann_pass(std::size_t n, float *__restrict x, float *__restrict w) {
 }  // namespace
 
 const Kernels &short_kernels() noexcept {
-  static constexpr Kernels kTable = {Isa::kShort, median_pass, split_pass, hann_pass};
+  static constexpr Kernels kTable = {Isa::kShort, median_pass, 0.0, split_pass, hann_pass};
   return kTable;
 }
 

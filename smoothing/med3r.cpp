@@ -9,32 +9,46 @@
 namespace varnex::smoothing {
 
 // The passes stop unless fl(S/N) > threshold, with S the change summed in
-// increasing I. The kernels add the same terms in parallel lanes instead (P),
+// increasing I in double. The kernels add the same terms otherwise (P),
 // and the sequential sum is formed only when P cannot decide.
 //
-// Both are sums of the same n non-negative terms in some order, computed in
-// the caller's rounding mode. Each operation then errs by a relative u at
-// most, u = 2^-53 rounding to nearest and u = 2^-52 in the directed modes,
-// so each sum lies within a relative gamma = (n-1)u/(1-(n-1)u) of the exact
-// sum (the terms are differences of floats, never subnormal in double, so
-// the standard model holds). Hence S lies in [P(1-gamma)/(1+gamma),
-// P(1+gamma)/(1-gamma)], and with margin m = 8n * 2^-53 = 4n * 2^-52 the
-// computed bounds lo = P - P*m and hi = P + P*m enclose it even after their
-// own roundings in any mode: that needs m(1-u^2) >= u + 2 gamma, and m is
-// at least 4n u where u + 2 gamma is about (2n-1) u for any int N (n u is
-// at most 2^-21). Rounded division is
-// monotone in every mode: fl(lo/N) > threshold proves the passes go on,
-// fl(hi/N) <= threshold proves they stop. Non-finite P: a NaN term makes P
-// and S NaN (stop); an infinite term and no NaN makes both infinite (go on);
-// finite terms cannot overflow.
-bool mean_change_above(double lanes, std::size_t n, const float *x, const float *w) {
+// Both are sums of the same n non-negative terms, computed in the caller's
+// rounding mode; T below is their exact sum. Each double operation errs by
+// a relative u at most, u = 2^-53 rounding to nearest and u = 2^-52 in the
+// directed modes (a term is a difference of two floats, never subnormal in
+// double, so the standard model holds), so S lies within a relative
+// gamma = (n-1)u/(1-(n-1)u) of T, and so does a P summed in double.
+//
+// The vector kernels sum in single precision instead: each term
+// fl(|X - W|) in float (relative error v, v = 2^-24 or 2^-23 in the
+// directed modes; a difference that underflows is exact, so there is no
+// absolute error), added into a float lane that holds at most K terms
+// before it is flushed, exactly, into the double sum (relative error
+// (K-1)v/(1-(K-1)v) again, an addition that underflows being exact too).
+// The float part thus errs by at most (K+1)v relatively, about 2Kv; each
+// set states twice that as lanes_bound, 2(K+1)2^-23 >= 2(K+1)v.
+//
+// With margin m = lanes_bound + 8n * 2^-53 (at least lanes_bound + 4nu),
+// the computed bounds lo = P - P*m and hi = P + P*m enclose S even after
+// their own roundings in any mode: S/P lies within about 2 gamma plus the
+// float part's error, both at most half of what m allows. Rounded division
+// is monotone in every mode: fl(lo/N) > threshold proves the passes go on,
+// fl(hi/N) <= threshold proves they stop.
+//
+// Non-finite P: a NaN term makes P and S NaN (stop); an infinite term and
+// no NaN makes both infinite (go on). A float term or lane can also
+// overflow where S stays finite, but only where the exact value it rounds
+// exceeds the largest float, about 3.4e38: then S is at least about that,
+// and S/N, with N below 2^31, far above the threshold (go on) all the same.
+// Finite double terms cannot overflow their sum.
+bool mean_change_above(double lanes, double lanes_bound, std::size_t n, const float *x, const float *w) {
   const double threshold = wide(kSettleThreshold);
   // From a signed type: compilers convert unsigned 64-bit integers by a
   // subtraction whose rounding follows the mode.
   const double count = static_cast<double>(static_cast<long long>(n));
   if (std::isnan(lanes)) return false;
   if (std::isinf(lanes)) return true;
-  const double margin = 8.0 * count * 0x1p-53;
+  const double margin = lanes_bound + 8.0 * count * 0x1p-53;
   if ((lanes - lanes * margin) / count > threshold) return true;
   if (!((lanes + lanes * margin) / count > threshold)) return false;
   double change = 0.0;
@@ -58,7 +72,7 @@ void med3r(const Kernels &k, std::size_t n, float *x, int maxit, float *w) {
       // The sequential sum itself: fl(S/N) > threshold decides.
       const double count = static_cast<double>(static_cast<long long>(n));
       if (!(lanes / count > wide(kSettleThreshold))) break;
-    } else if (!mean_change_above(lanes, n, x, w)) {
+    } else if (!mean_change_above(lanes, k.lanes_bound, n, x, w)) {
       break;
     }
     ++passes;

@@ -17,9 +17,11 @@ void hann(const Kernels &k, std::size_t n, float *x, float *w);
 void smooth(const Kernels &k, std::size_t n, float *x, int niter, float *w, int *iflag, float *d);
 
 // Whether the mean change fl(S/N) exceeds the settling threshold, where S is
-// the sum of |X(I) - W(I)|, I = 1..N, added in increasing I, and lanes is the
-// same terms added in another order.
-bool mean_change_above(double lanes, std::size_t n, const float *x, const float *w);
+// the sum of |X(I) - W(I)|, I = 1..N, added in increasing I in double, and
+// lanes is the same terms added in another order, in double or partly in
+// single precision with a relative error of at most lanes_bound beyond the
+// double sums' own.
+bool mean_change_above(double lanes, double lanes_bound, std::size_t n, const float *x, const float *w);
 
 }  // namespace varnex::smoothing
 

@@ -161,7 +161,7 @@ TEST(FastCore, SettlingDecisionAgreesWithTheSequentialSum) {
       const double u = run_rounding_mode() == FE_TONEAREST ? 0x1p-53 : 0x1p-52;
       const double band = static_cast<double>(n) * u;
       for (double rel : {-2 * band, -band, -u, 0.0, u, band, 2 * band}) {
-        EXPECT_EQ(sm::mean_change_above(sequential * (1 + rel), n, x.data(), w.data()), want)
+        EXPECT_EQ(sm::mean_change_above(sequential * (1 + rel), 0.0, n, x.data(), w.data()), want)
             << "N " << n << ", step " << step << ", relative offset " << rel;
       }
     }
@@ -195,7 +195,7 @@ TEST(FastCore, SettlingDecisionAtTheEdgesOfItsMargin) {
     double sequential = 0.0;
     for (float v : c.x) sequential += std::fabs(static_cast<double>(v));
     const bool want = sequential / static_cast<double>(n) > threshold;
-    EXPECT_EQ(sm::mean_change_above(sequential * (1 + c.lanes_relative), n, c.x.data(), w.data()), want)
+    EXPECT_EQ(sm::mean_change_above(sequential * (1 + c.lanes_relative), 0.0, n, c.x.data(), w.data()), want)
         << "N " << n << ", lanes off by " << c.lanes_relative;
   }
   // Both answers occur.
@@ -204,6 +204,81 @@ TEST(FastCore, SettlingDecisionAtTheEdgesOfItsMargin) {
   for (float v : cases[2].x) third += static_cast<double>(v);
   EXPECT_FALSE(first / 4 > threshold);
   EXPECT_TRUE(third / 4 > threshold);
+}
+
+// The vector sets sum the change in float lanes, which err by at most half
+// their lanes_bound (the bound is stated twice over): a sum that far off,
+// on either side, still gets the sequential sum's answer, and a decision
+// that left the bound out of its margin would not (the mean change exactly
+// at the threshold, lanes above it).
+TEST(FastCore, SettlingDecisionWithinTheFloatLanesBound) {
+  const double threshold = static_cast<double>(f32(0x3C23D70A));
+  const float t4 = f32(0x3D23D70A);  // exactly 4 times the threshold
+  const std::vector<float> at = {0, t4, 0, 0}, zeros(4, 0.0f);
+  for (const sm::Kernels *k : available_kernels()) {
+    if (k->isa == sm::Isa::kShort) continue;  // its sum is the sequential one
+    SCOPED_TRACE(isa_name(k->isa));
+    const double b = k->lanes_bound;
+    EXPECT_GT(b, 1e-6);
+    EXPECT_LT(b, 1e-3);
+    const double s = static_cast<double>(t4);
+    for (double rel : {-b / 2, -b / 3, -b / 64, b / 64, b / 3, b / 2}) {
+      EXPECT_FALSE(sm::mean_change_above(s * (1 + rel), b, at.size(), at.data(), zeros.data())) << rel;
+    }
+    // Without the bound the same lanes would say "go on".
+    EXPECT_TRUE(sm::mean_change_above(s * (1 + b / 2), 0.0, at.size(), at.data(), zeros.data()));
+    // Random changes, the lanes within the bound: always the sequential answer.
+    std::mt19937 rng(23);
+    for (std::size_t n : {64u, 301u, 4099u}) {
+      for (int step : {-1, 0}) {
+        const auto x = spikes_at_threshold(rng, n, step);
+        const std::vector<float> w(n, 0.0f);
+        double sequential = 0.0;
+        for (float t : x) sequential += static_cast<double>(t);
+        const bool want = sequential / static_cast<double>(n) > threshold;
+        for (double rel : {-b / 2, -b / 3, b / 3, b / 2}) {
+          EXPECT_EQ(sm::mean_change_above(sequential * (1 + rel), b, n, x.data(), w.data()), want)
+              << "N " << n << ", step " << step << ", relative offset " << rel;
+        }
+      }
+    }
+  }
+}
+
+// What the float lanes actually return stays within the error their set's
+// bound allows (half of it, plus the double sums' own), in the run's
+// rounding mode: changes of every magnitude, and changes of one magnitude,
+// where a directed mode makes each lane's error grow with its count of
+// terms (a lane flushed too seldom shows).
+TEST(FastCore, FloatLanesErrWithinTheirBound) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  std::uniform_int_distribution<int> exponent(-60, 60);
+  for (const sm::Kernels *k : available_kernels()) {
+    if (k->isa == sm::Isa::kShort) continue;
+    SCOPED_TRACE(isa_name(k->isa));
+    for (bool one_magnitude : {false, true}) {
+      for (std::size_t n : {1000u, 2049u, 100003u, 1000001u}) {
+        // Spikes at odd places, zeros between: a pass removes every spike,
+        // so the change is the sum of the spikes.
+        std::vector<float> x(n, 0.0f), w(n);
+        for (std::size_t i = 1; i + 1 < n; i += 2) {
+          x[i] = one_magnitude ? mantissa(rng) : std::ldexp(mantissa(rng), exponent(rng));
+        }
+        const std::vector<float> before = x;
+        const double lanes = k->median_pass(n, x.data(), w.data(), true);
+        double sequential = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+          sequential += std::fabs(static_cast<double>(x[i]) - static_cast<double>(w[i]));
+        }
+        ASSERT_GT(sequential, 0.0);
+        const double allowed = k->lanes_bound / 2 + 2.0 * static_cast<double>(n) * 0x1p-52;
+        EXPECT_LE(std::fabs(lanes - sequential), allowed * sequential)
+            << "N " << n << (one_magnitude ? ", one magnitude" : ", every magnitude");
+        EXPECT_TRUE(SameBits(w, before));
+      }
+    }
+  }
 }
 
 // The plateau test is strict: a middle step of exactly 1.0E-6 in single
