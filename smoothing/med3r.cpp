@@ -25,8 +25,9 @@ namespace varnex::smoothing {
 // absolute error), added into a float lane that holds at most K terms
 // before it is flushed, exactly, into the double sum (relative error
 // (K-1)v/(1-(K-1)v) again, an addition that underflows being exact too).
-// The float part thus errs by at most (K+1)v relatively, about 2Kv; each
-// set states twice that as lanes_bound, 2(K+1)2^-23 >= 2(K+1)v.
+// The float part thus errs by at most (1+v)(1+(K-1)v/(1-(K-1)v)) - 1,
+// below (K+1)v relatively; each set states twice that as lanes_bound,
+// 2(K+1)2^-23 >= 2(K+1)v.
 //
 // With margin m = lanes_bound + 8n * 2^-53 (at least lanes_bound + 4nu),
 // the computed bounds lo = P - P*m and hi = P + P*m enclose S even after
