@@ -115,21 +115,22 @@ def main(main_json, paths_json, r_ns=None, r_columns_path=None):
             note = f"  ({int(b['passes'])} passes, {net / b['passes']:.3f} ns per pass)"
         if n == 1000000 and data == "random" and ratio is not None:
             if routine == "BM_split":
-                limit = 12 if extra == "1" else 6
+                limit = 6 if extra == "1" else 3.5
                 note = f"  <= {limit}: {goal(f'split_ N = 10^6, {label}', ratio, limit)}" + note
             elif routine == "BM_hann" or (routine == "BM_med3r" and extra == "1"):
-                note = f"  <= 3: {goal(f'{label}, N = 10^6', ratio, 3)}" + note
+                limit = 2.2 if routine == "BM_hann" else 1.8
+                note = f"  <= {limit}: {goal(f'{label}, N = 10^6', ratio, limit)}" + note
             elif routine == "BM_smooth" and extra == "2":
                 smooth_ns = t
         ratio_cell = f"{ratio:9.2f}" if ratio is not None else f"{'-':>9s}"
         print(f"{label:40s} {n:9d} {t:9.3f} {ratio_cell}{note}")
     one, ten = per_pass.get(("1", "random", 1000000)), per_pass.get(("10", "random", 1000000))
     if one and ten:
-        print(f"med3r_ MAXIT=10 per pass / MAXIT=1, N = 10^6, random: {ten / one:.2f}  <= 1.3: "
-              f"{goal('med3r_ MAXIT=10 per pass made / MAXIT=1', ten / one, 1.3)}")
+        print(f"med3r_ MAXIT=10 per pass / MAXIT=1, N = 10^6, random: {ten / one:.2f}  <= 1.15: "
+              f"{goal('med3r_ MAXIT=10 per pass made / MAXIT=1', ten / one, 1.15)}")
     if smooth_ns and r_ns:
         print(f"smooth_ NITER=2, N = 10^6, random: {smooth_ns:.2f} ns/value; R's smooth(x, \"3RS3R\"): {r_ns:.2f}; "
-              f"ratio {smooth_ns / r_ns:.3f}  <= 0.1: {goal('smooth_ NITER=2 / R smooth 3RS3R', smooth_ns / r_ns, 0.1, '{:.3f}')}")
+              f"ratio {smooth_ns / r_ns:.3f}  <= 0.07: {goal('smooth_ NITER=2 / R smooth 3RS3R', smooth_ns / r_ns, 0.07, '{:.3f}')}")
     series = [(int(name.split("/")[1]), b) for name, b in bench.items() if name.startswith("BM_smooth_series/")]
     if series:
         print()
