@@ -117,4 +117,31 @@ TEST(BandDifferential, EveryPathGivesTheOraclesBits) {
   EXPECT_GT(zero_pivots, matrices / 20);  // the zero-pivot paths are exercised
 }
 
+// Narrow bands step by step: every order from 1 (no full step) past
+// ML + 1 (one), each MU from none (steps that reach no column) up, every
+// style (zero pivots between carried steps, factors of exactly 1, NaN and
+// infinite entries).
+TEST(BandDifferential, NarrowBandsAtEveryShortOrder) {
+  std::mt19937_64 rng(77);
+  const Style styles[] = {Style::Uniform, Style::SmallIntegers, Style::Sparse, Style::Specials, Style::Dominant};
+  for (const auto &path : paths()) {
+    SCOPED_TRACE(path.name);
+    for (int ml = 1; ml <= 4; ++ml) {
+      for (int mu : {0, 1, 2, 5}) {
+        for (int n = 1; n <= 12; ++n) {
+          for (const Style style : styles) {
+            for (int repeat = 0; repeat < 4; ++repeat) {
+              const Problem p = make(rng, n, ml, mu, repeat % 2, style);
+              compare(path, p,
+                      "N " + std::to_string(n) + ", ML " + std::to_string(ml) + ", MU " + std::to_string(mu) +
+                          ", style " + std::to_string(static_cast<int>(style)));
+              if (HasFatalFailure()) return;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,275 @@
+// The band pair for narrow bands, ML = L fixed (1 <= L <= 8), on the
+// library's own kernels: the steps of band/algorithm.hpp, element for
+// element and in the same order, with the values that carry one step into
+// the next held in registers. In the factorization that is the next pivot
+// column, which each step updates and the next one searches; in the solve
+// the section of B that the eliminations are working on. The generic steps pass those
+// values through memory twice a step (a store and a load of the update, a
+// store and a load of the multipliers), and that round trip sits on the
+// chain from one pivot to the next. Interchanges are selects over the
+// L + 1 rows, not branches: their outcome is random on random matrices.
+// Included after band/own_kernels.hpp by the files of band/own_entries.inc.
+#ifndef VARNEX_BAND_NARROW_HPP
+#define VARNEX_BAND_NARROW_HPP
+
+#include <cstddef>
+#include <type_traits>
+
+#include "band/algorithm.hpp"
+#include "band/band_storage.hpp"
+
+namespace varnex::band {
+namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
+
+// Each value of a window sits in its own register, in both lanes of a
+// 16-byte vector (as a load that broadcasts puts it there), so that
+// comparisons give masks and selections are blends: the compilers turn a
+// scalar choice between doubles into a branch, which random pivoting
+// mispredicts half the time. Both lanes always hold the same value and see
+// the same operations, so the second changes nothing, flags included.
+typedef double d2 __attribute__((vector_size(16)));
+typedef long long m2 __attribute__((vector_size(16)));
+
+inline d2 broadcast(const double *p) noexcept { return d2{*p, *p}; }
+// A row index, exactly, in both lanes.
+inline d2 index_lanes(int i) noexcept {
+  const auto v = static_cast<double>(i);
+  return d2{v, v};
+}
+inline d2 magnitude(d2 v) noexcept {
+  return __builtin_bit_cast(d2, __builtin_bit_cast(m2, v) & 0x7FFFFFFFFFFFFFFFLL);
+}
+inline d2 bits_and(d2 v, m2 mask) noexcept { return __builtin_bit_cast(d2, __builtin_bit_cast(m2, v) & mask); }
+inline d2 bits_or(d2 a, d2 b) noexcept {
+  return __builtin_bit_cast(d2, __builtin_bit_cast(m2, a) | __builtin_bit_cast(m2, b));
+}
+// a where the mask is set, else b (as bit operations: a vector conditional
+// on 64-bit masks is beyond some compilers for SSE2).
+inline d2 pick(m2 mask, d2 a, d2 b) noexcept { return bits_or(bits_and(a, mask), bits_and(b, ~mask)); }
+// The value unchanged but opaque to the optimiser (kept_apart, for vectors).
+inline d2 opaque(d2 v) noexcept {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
+// L + 1 values indexed by row, 0..L.
+template <class T, int L>
+struct Rows {
+  T slot[static_cast<std::size_t>(L) + 1];
+  T &operator[](int i) noexcept { return slot[static_cast<unsigned>(i)]; }
+  const T &operator[](int i) const noexcept { return slot[static_cast<unsigned>(i)]; }
+};
+
+// A comparison's mask, kept as a value: GCC 12 fails to compile some
+// combinations of 64-bit masks into conditionals for SSE2, and the masks
+// are only ever used by the bit operations here anyway.
+inline m2 mask_of(m2 m) noexcept {
+  __asm__("" : "+x"(m));
+  return m;
+}
+
+// Which of rows 0..L is chosen, as one mask per row (exactly one set).
+template <int L>
+struct Choice {
+  Rows<m2, L> at;
+  // Row index: for a window of v, the row's value (an OR of the masked rows).
+  d2 of(const Rows<d2, L> &v) const noexcept {
+    d2 r = bits_and(v[0], at[0]);
+    for (int i = 1; i <= L; ++i) r = bits_or(r, bits_and(v[i], at[i]));
+    return r;
+  }
+  // Rows 0 and the chosen one exchanged (nothing for row 0).
+  void exchange(Rows<d2, L> &v) const noexcept {
+    const d2 chosen = of(v), first = v[0];
+    for (int i = 1; i <= L; ++i) v[i] = pick(at[i], first, v[i]);
+    v[0] = chosen;
+  }
+};
+
+// idamax_ over rows 0..count-1 of v: the first largest magnitude,
+// comparing strictly from |v[0]| on, so that a NaN is never chosen after
+// the first place and a NaN in the first place stays chosen. Also returns
+// the row's index.
+template <int L, bool kFull>
+inline Choice<L> first_largest(const Rows<d2, L> &v, int count, int &index) noexcept {
+  Rows<m2, L> above{};
+  d2 largest = magnitude(v[0]);
+  d2 row = {};  // the index, exactly, as a double
+  for (int i = 1; i <= L; ++i) {
+    const d2 a = magnitude(v[i]);
+    above[i] = mask_of(a > largest);
+    if (!kFull) above[i] &= i < count ? m2{-1, -1} : m2{};
+    largest = pick(above[i], a, largest);
+    row = pick(above[i], index_lanes(i), row);
+  }
+  index = static_cast<int>(row[0]);
+  // Row i wins where it compares above and no later row does.
+  Choice<L> c;
+  m2 later = {};
+  for (int i = L; i >= 1; --i) {
+    c.at[i] = above[i] & ~later;
+    later |= above[i];
+  }
+  c.at[0] = ~later;
+  return c;
+}
+
+// Row index of 0..L, as masks.
+template <int L>
+inline Choice<L> choice_of(int index) noexcept {
+  Choice<L> c;
+  const d2 row = index_lanes(index);
+  for (int i = 0; i <= L; ++i) c.at[i] = mask_of(row == index_lanes(i));
+  return c;
+}
+
+template <class K, int L>
+void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+  static_assert(L >= 1 && L <= 8);
+  constexpr int lower = L;
+  const Columns<double> a(abd, lda);
+  int last_zero = 0;
+  const int m = lower + upper + 1;  // <= LDA, so no overflow
+  for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
+    for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+  }
+  int jz = min_of(order, m) - 1;
+  int ju = 0;
+  const long long touched = static_cast<long long>(lower) + m;
+  const int ahead = prefetch_columns(touched);
+
+  Rows<d2, L> pivots{};  // rows K..K+L of column K when carried
+  bool carried = false;
+  // Step k with lm = min(L, N - k) rows below the diagonal; full: lm == L,
+  // a constant.
+  auto step = [&](int k, int lm, auto full) __attribute__((always_inline)) {
+    constexpr bool kFull = decltype(full)::value;
+    if (kFull) lm = L;
+    if (ahead > 0 && static_cast<long long>(order) - k > touched + ahead) {
+      prefetch_rows<1>(a.at(1, k + m + ahead), static_cast<int>(touched));
+    }
+    if (jz < order) {
+      ++jz;
+      for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
+    }
+    Rows<d2, L> p = pivots;
+    if (!carried) {
+      for (int i = 0; i <= L; ++i) p[i] = kFull || i <= lm ? broadcast(a.at(m + i, k)) : d2{};
+    }
+    carried = false;
+    int index = 0;
+    const Choice<L> choice = first_largest<L, kFull>(p, lm + 1, index);
+    const int pivot_row = k + index;
+    ipvt[k - 1] = pivot_row;
+    // The index is 0 whenever the pivot is zero: nothing was exchanged.
+    choice.exchange(p);
+    const d2 pivot = p[0];
+    if (pivot[0] == 0.0) {  // +0 and -0; a NaN pivot goes on
+      last_zero = k;
+      return;
+    }
+    // Multipliers as entry * (-(1/pivot)), none scaled for a factor of 1.
+    const d2 t = -opaque(d2{1.0, 1.0} / pivot);
+    if (t[0] != 1.0) {
+      for (int i = 1; i <= L; ++i) {
+        if (kFull || i <= lm) p[i] = t * p[i];
+      }
+    }
+    a(m, k) = pivot[0];
+    for (int i = 1; i <= L; ++i) {
+      if (kFull || i <= lm) a(m + i, k) = p[i][0];
+    }
+    const long long reach = static_cast<long long>(upper) + pivot_row;
+    ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
+    int j = k + 1;
+    // Column K+1 in registers: after its update, rows K+1..K+L are the next
+    // step's pivot candidates.
+    if (kFull && j <= ju) {
+      Rows<d2, L> c;
+      double *top = a.at(m - 1, j);
+      for (int i = 0; i <= L; ++i) c[i] = broadcast(top + i);
+      choice.exchange(c);
+      const d2 s = c[0];
+      // None for s = 0, as daxpy_ leaves DY alone for a zero DA.
+      if (s[0] != 0.0) {
+        for (int i = 1; i <= L; ++i) c[i] = c[i] + s * p[i];
+      }
+      for (int i = 0; i <= L; ++i) top[i] = c[i][0];
+      if (k + 1 <= order - L) {
+        for (int i = 0; i < L; ++i) pivots[i] = c[i + 1];
+        pivots[L] = broadcast(top + L + 1);
+        carried = true;
+      }
+      ++j;
+    }
+    for (; j <= ju; ++j) {
+      double *top = a.at(m - (j - k), j);  // row K of A in column J
+      const double s = top[index], first = top[0];
+      top[index] = first;
+      top[0] = s;
+      if (s != 0.0) K::template update<L>(lm, s, a.at(m + 1, k), top + 1);
+    }
+  };
+  int k = 1;
+  for (; k <= order - L; ++k) step(k, L, std::true_type{});
+  for (; k <= order - 1; ++k) step(k, order - k, std::false_type{});
+  ipvt[order - 1] = order;
+  if (a(m, order) == 0.0) last_zero = order;
+  *info = last_zero;
+}
+
+// The eliminations on B with rows K..K+L in registers while the steps that
+// have all L multipliers pass over them; B(K) is final once step K is done.
+template <int L>
+void apply_eliminations_narrow(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
+  int k = 1;
+  if (n - L >= 1) {
+    Rows<d2, L> w;
+    for (int i = 0; i <= L; ++i) w[i] = broadcast(b + i);
+    for (; k <= n - L; ++k) {
+      // IPVT(K) - K is in 0..L for every IPVT that the factorization left.
+      choice_of<L>(ipvt[k - 1] - k).exchange(w);
+      const d2 t = w[0];
+      b[k - 1] = t[0];
+      if (t[0] != 0.0) {
+        const double *x = a.at(m + 1, k);
+        for (int i = 1; i <= L; ++i) w[i] = w[i] + t * broadcast(x + i - 1);
+      }
+      for (int i = 0; i < L; ++i) w[i] = w[i + 1];
+      if (k + L < n) w[L] = broadcast(b + k + L);
+    }
+    for (int i = 0; i < L; ++i) b[n - L + i] = w[i][0];
+  }
+  for (; k <= n - 1; ++k) {
+    const int lm = n - k;
+    const int l = ipvt[k - 1];
+    const double t = b[l - 1];
+    if (l != k) {
+      b[l - 1] = b[k - 1];
+      b[k - 1] = t;
+    }
+    if (t != 0.0) {
+      const double *x = a.at(m + 1, k);
+      for (int i = 0; i < lm; ++i) b[k + i] = b[k + i] + t * x[i];
+    }
+  }
+}
+
+template <class K, int L>
+void solve_narrow(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job) {
+  static_assert(L >= 1 && L <= 8);
+  const int m = L + upper + 1;  // <= LDA, so no overflow
+  const Columns<const double> a(abd, lda);
+  if (job == 0) {
+    if (order >= 2) apply_eliminations_narrow<L>(a, order, m, ipvt, b);
+    back_substitute<K>(a, order, m, b);
+  } else {
+    forward_substitute_transposed<K>(a, order, m, b);
+    if (order >= 2) undo_eliminations_transposed<K, L>(a, order, L, m, ipvt, b);
+  }
+}
+
+}  // namespace
+}  // namespace varnex::band
+
+#endif
