@@ -10,6 +10,11 @@ void hann(const Kernels &k, std::size_t n, float *x, float *w) {
   k.hann_pass(n, x, w);
 }
 
+void hann_three(const Kernels &k, std::size_t n, float *x, float *w) {
+  if (n <= 2) return;
+  k.hann3_pass(n, x, w);
+}
+
 }  // namespace varnex::smoothing
 
 extern "C" void hann_(const int *n, float *x, float *w) {

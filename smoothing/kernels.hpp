@@ -27,6 +27,8 @@ struct Kernels {
   void (*split_pass)(std::size_t n, float *x, float *y, int *iflag, float *d);
   // One pass of hanning (N >= 3): W(2..N-1) := new interior, X(2..N-1) := W.
   void (*hann_pass)(std::size_t n, float *x, float *w);
+  // Three passes of hanning, with the bits of three hann_pass calls (N >= 3).
+  void (*hann3_pass)(std::size_t n, float *x, float *w);
 };
 
 // The kernel tables, one per translation unit (constant data).

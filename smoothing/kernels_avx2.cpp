@@ -18,7 +18,8 @@ namespace {
 }  // namespace
 
 const Kernels &avx2_kernels() noexcept {
-  static constexpr Kernels kTable = {Isa::kAvx2, median_pass, kLanesBound, split_pass, hann_pass};
+  static constexpr Kernels kTable = {Isa::kAvx2, median_pass, kLanesBound, split_pass, hann_pass,
+                                      hann3_pass};
   return kTable;
 }
 

@@ -83,10 +83,14 @@ void hann_pass(std::size_t n, float *__restrict x, float *__restrict w) {
   }
 }
 
+void hann3_pass(std::size_t n, float *__restrict x, float *__restrict w) {
+  for (int pass = 0; pass < 3; ++pass) hann_pass(n, x, w);
+}
+
 }  // namespace
 
 const Kernels &short_kernels() noexcept {
-  static constexpr Kernels kTable = {Isa::kShort, median_pass, 0.0, split_pass, hann_pass};
+  static constexpr Kernels kTable = {Isa::kShort, median_pass, 0.0, split_pass, hann_pass, hann3_pass};
   return kTable;
 }
 

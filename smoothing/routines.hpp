@@ -14,6 +14,8 @@ namespace varnex::smoothing {
 void med3r(const Kernels &k, std::size_t n, float *x, int maxit, float *w);
 void split(const Kernels &k, std::size_t n, float *x, float *y, int *iflag, float *d);
 void hann(const Kernels &k, std::size_t n, float *x, float *w);
+// hann three times over.
+void hann_three(const Kernels &k, std::size_t n, float *x, float *w);
 void smooth(const Kernels &k, std::size_t n, float *x, int niter, float *w, int *iflag, float *d);
 
 // Whether the mean change fl(S/N) exceeds the settling threshold, where S is

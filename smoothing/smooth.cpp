@@ -15,9 +15,7 @@ void smooth(const Kernels &k, std::size_t n, float *x, int niter, float *w, int 
     med3r(k, n, x, kIterationPasses, w);
     split(k, n, x, w, iflag, d);
     split(k, n, x, w, iflag, d);
-    hann(k, n, x, w);
-    hann(k, n, x, w);
-    hann(k, n, x, w);
+    hann_three(k, n, x, w);
   }
   med3r(k, n, x, kFinalPasses, w);
 }

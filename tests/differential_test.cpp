@@ -64,6 +64,13 @@ void compare_all(const sm::Kernels &k, const std::vector<float> &input, int coun
     ASSERT_TRUE(SameBits(x, rx, NaNs::AnyPayload)) << "hann X";
     ASSERT_TRUE(SameBits(w, rw, NaNs::AnyPayload)) << "hann W";
   }
+  {  // the three hannings of an iteration, in one sweep
+    std::vector<float> x = input, w(len, junk), rx = input, rw(len, junk);
+    sm::hann_three(k, len, x.data(), w.data());
+    for (int pass = 0; pass < 3; ++pass) varnex_reference::hann(&n, rx.data(), rw.data());
+    ASSERT_TRUE(SameBits(x, rx, NaNs::AnyPayload)) << "hann three times X";
+    ASSERT_TRUE(SameBits(w, rw, NaNs::AnyPayload)) << "hann three times W";
+  }
   {
     const int niter = count % 4;
     std::vector<float> x = input, w(len, junk), d(steps, junk), rx = input, rw(len, junk), rd(steps, junk);
