@@ -3,12 +3,13 @@
 // element and in the same order, with the values that carry one step into
 // the next held in registers. In the factorization that is the next pivot
 // column, which each step updates and the next one searches; in the solve
-// the section of B that the eliminations are working on. The generic steps pass those
+// the section of B that the eliminations are working on, and the next
+// diagonal entry's value in the back substitution. The generic steps pass those
 // values through memory twice a step (a store and a load of the update, a
 // store and a load of the multipliers), and that round trip sits on the
 // chain from one pivot to the next. Interchanges are selects over the
 // L + 1 rows, not branches: their outcome is random on random matrices.
-// Included after band/own_kernels.hpp by the files of band/own_entries.inc.
+// Included by band/own_entries.inc, once per instruction set.
 #ifndef VARNEX_BAND_NARROW_HPP
 #define VARNEX_BAND_NARROW_HPP
 
@@ -17,6 +18,7 @@
 
 #include "band/algorithm.hpp"
 #include "band/band_storage.hpp"
+#include "band/own_kernels.hpp"
 
 namespace varnex::band {
 namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
@@ -255,6 +257,34 @@ void apply_eliminations_narrow(const Columns<const double> &a, int n, int m, con
   }
 }
 
+// U x = y with the next diagonal entry's value in a register: step K
+// forms B(K-1) + T * U(K-1, K), which step K-1 divides next, in the
+// register as well as in memory (or only there, where the section of B
+// without it is a whole number of vectors), so that the division chain does
+// not wait for a store and a load. B(K-1) in memory is overwritten with the
+// quotient at step K-1.
+template <class K>
+void back_substitute_narrow(const Columns<const double> &a, int n, int m, double *b) {
+  const int ahead = prefetch_columns(m);
+  double next = b[n - 1];
+  for (int k = n; k >= 1; --k) {
+    if (ahead > 0 && k > ahead + m) prefetch_rows<0>(a.at(1, k - ahead), m);
+    const double x = next / a(m, k);
+    b[k - 1] = x;
+    const int lm = min_of(k, m) - 1;
+    if (lm == 0) continue;
+    const double t = -x;
+    double *y = &b[k - 1 - lm];
+    const double *column = a.at(m - lm, k);
+    next = y[lm - 1];
+    // None for t = 0, as daxpy_ leaves DY alone for a zero DA.
+    if (t != 0.0) {
+      next = next + t * column[lm - 1];
+      K::template update<0>(lm % kLanes == 0 ? lm : lm - 1, t, column, y);
+    }
+  }
+}
+
 template <class K, int L>
 void solve_narrow(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job) {
   static_assert(L >= 1 && L <= 8);
@@ -262,7 +292,7 @@ void solve_narrow(const double *abd, int lda, int order, int upper, const int *i
   const Columns<const double> a(abd, lda);
   if (job == 0) {
     if (order >= 2) apply_eliminations_narrow<L>(a, order, m, ipvt, b);
-    back_substitute<K>(a, order, m, b);
+    back_substitute_narrow<K>(a, order, m, b);
   } else {
     forward_substitute_transposed<K>(a, order, m, b);
     if (order >= 2) undo_eliminations_transposed<K, L>(a, order, L, m, ipvt, b);
