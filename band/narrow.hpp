@@ -285,6 +285,66 @@ void back_substitute_narrow(const Columns<const double> &a, int n, int m, double
   }
 }
 
+// U' y = b with the value just found in a register: the dot product with
+// the part of y found adds its last term, the one with Y(K-1), from the
+// register, the others from memory (all in the same order from +0).
+template <class K>
+void forward_substitute_transposed_narrow(const Columns<const double> &a, int n, int m, double *b) {
+  const int ahead = prefetch_columns(m);
+  double found = 0.0;  // Y(K-1)
+  for (int k = 1; k <= n; ++k) {
+    if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + ahead), m);
+    const int lm = min_of(k, m) - 1;
+    double t = kept_apart(0.0);
+    if (lm > 0) {
+      const double *column = a.at(m - lm, k);
+      const double *y = &b[k - 1 - lm];
+      for (int i = 0; i < lm - 1; ++i) t = t + column[i] * y[i];
+      t = t + column[lm - 1] * found;
+    }
+    found = (b[k - 1] - t) / a(m, k);
+    b[k - 1] = found;
+  }
+}
+
+// The transposed eliminations and interchanges, from the last step, with
+// B(K..K+L) in registers: step K adds to B(K) its dot product with
+// B(K+1..K+L) and exchanges B(K) with B(IPVT(K)); B(K+L) is final after it.
+template <int L>
+void undo_eliminations_transposed_narrow(const Columns<const double> &a, int n, int m, const int *ipvt,
+                                         double *b) {
+  int k = n - 1;
+  // The last steps, with fewer than L multipliers, as the generic steps.
+  for (; k >= 1 && n - k < L; --k) {
+    const int lm = n - k;
+    const double *x = a.at(m + 1, k);
+    double t = 0.0;
+    for (int i = 0; i < lm; ++i) t = t + x[i] * b[k + i];
+    b[k - 1] += t;
+    const int l = ipvt[k - 1];
+    if (l != k) {
+      const double s = b[l - 1];
+      b[l - 1] = b[k - 1];
+      b[k - 1] = s;
+    }
+  }
+  if (k < 1) return;
+  Rows<d2, L> w;  // rows K..K+L
+  for (int i = 0; i <= L; ++i) w[i] = broadcast(b + k - 1 + i);
+  for (;; --k) {
+    const double *x = a.at(m + 1, k);
+    d2 t = {};
+    for (int i = 1; i <= L; ++i) t = t + broadcast(x + i - 1) * w[i];
+    w[0] = w[0] + t;
+    choice_of<L>(ipvt[k - 1] - k).exchange(w);
+    b[k - 1 + L] = w[L][0];
+    if (k == 1) break;
+    for (int i = L; i >= 1; --i) w[i] = w[i - 1];
+    w[0] = broadcast(b + k - 2);
+  }
+  for (int i = 0; i < L; ++i) b[i] = w[i][0];
+}
+
 template <class K, int L>
 void solve_narrow(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job) {
   static_assert(L >= 1 && L <= 8);
@@ -294,8 +354,8 @@ void solve_narrow(const double *abd, int lda, int order, int upper, const int *i
     if (order >= 2) apply_eliminations_narrow<L>(a, order, m, ipvt, b);
     back_substitute_narrow<K>(a, order, m, b);
   } else {
-    forward_substitute_transposed<K>(a, order, m, b);
-    if (order >= 2) undo_eliminations_transposed<K, L>(a, order, L, m, ipvt, b);
+    forward_substitute_transposed_narrow<K>(a, order, m, b);
+    if (order >= 2) undo_eliminations_transposed_narrow<L>(a, order, m, ipvt, b);
   }
 }
 
