@@ -257,12 +257,35 @@ void apply_eliminations_narrow(const Columns<const double> &a, int n, int m, con
   }
 }
 
+// The eliminations for ML = L above 2, where the window's selects cost
+// more than they save: in memory, but element by element, and the
+// interchange as two loads and two stores whatever the rows (a branch on
+// them is mispredicted on random matrices). Each step's section of B is
+// the last one's moved by a row, so the wider loads of a vector loop would
+// straddle the last step's stores, which the processor cannot forward:
+// kept_apart(t) keeps the compilers from vectorising the loop.
+template <int L>
+void apply_eliminations_scalar(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
+  for (int k = 1; k <= n - 1; ++k) {
+    const int lm = min_of(L, n - k);
+    const int l = ipvt[k - 1];
+    const double t = b[l - 1];
+    b[l - 1] = b[k - 1];
+    b[k - 1] = t;
+    if (t != 0.0) {
+      const double *x = a.at(m + 1, k);
+      for (int i = 0; i < lm; ++i) b[k + i] = b[k + i] + kept_apart(t) * x[i];
+    }
+  }
+}
+
 // U x = y with the next diagonal entry's value in a register: step K
 // forms B(K-1) + T * U(K-1, K), which step K-1 divides next, in the
-// register as well as in memory (or only there, where the section of B
-// without it is a whole number of vectors), so that the division chain does
-// not wait for a store and a load. B(K-1) in memory is overwritten with the
-// quotient at step K-1.
+// register, so that the division chain does not wait for a store and a
+// load, and the rest of its update element by element in memory, as in
+// apply_eliminations_scalar (for columns of up to kShortColumn entries
+// above the diagonal; longer ones take the vector loop).
+inline constexpr int kShortColumn = 16;
 template <class K>
 void back_substitute_narrow(const Columns<const double> &a, int n, int m, double *b) {
   const int ahead = prefetch_columns(m);
@@ -280,7 +303,7 @@ void back_substitute_narrow(const Columns<const double> &a, int n, int m, double
     // None for t = 0, as daxpy_ leaves DY alone for a zero DA.
     if (t != 0.0) {
       next = next + t * column[lm - 1];
-      K::template update<0>(lm % kLanes == 0 ? lm : lm - 1, t, column, y);
+      for (int i = 0; i < lm - 1; ++i) y[i] = y[i] + kept_apart(t) * column[i];
     }
   }
 }
@@ -351,11 +374,26 @@ void solve_narrow(const double *abd, int lda, int order, int upper, const int *i
   const int m = L + upper + 1;  // <= LDA, so no overflow
   const Columns<const double> a(abd, lda);
   if (job == 0) {
-    if (order >= 2) apply_eliminations_narrow<L>(a, order, m, ipvt, b);
-    back_substitute_narrow<K>(a, order, m, b);
+    if (order >= 2) {
+      if constexpr (L <= 2) {
+        apply_eliminations_narrow<L>(a, order, m, ipvt, b);
+      } else {
+        apply_eliminations_scalar<L>(a, order, m, ipvt, b);
+      }
+    }
+    if (m - 1 <= kShortColumn) {
+      back_substitute_narrow<K>(a, order, m, b);
+    } else {
+      back_substitute<K>(a, order, m, b);
+    }
   } else {
-    forward_substitute_transposed_narrow<K>(a, order, m, b);
-    if (order >= 2) undo_eliminations_transposed_narrow<L>(a, order, m, ipvt, b);
+    if constexpr (L <= 2) {
+      forward_substitute_transposed_narrow<K>(a, order, m, b);
+      if (order >= 2) undo_eliminations_transposed_narrow<L>(a, order, m, ipvt, b);
+    } else {
+      forward_substitute_transposed<K>(a, order, m, b);
+      if (order >= 2) undo_eliminations_transposed<K, L>(a, order, L, m, ipvt, b);
+    }
   }
 }
 
