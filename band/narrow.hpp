@@ -220,6 +220,78 @@ void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *i
   *info = last_zero;
 }
 
+// The factorization for ML = L from 3 to 8, where the window's selects
+// cost more than carrying the pivot column saves: in memory, but element
+// by element (kept_apart keeps the compilers from vectorising the loops),
+// and each interchange as two loads and two stores whatever the rows. A
+// column's rows move by one from step to step, so the vector loads of the
+// next step would straddle this step's vector stores, which the processor
+// cannot forward; and a branch on the interchange is mispredicted on
+// random matrices.
+template <int L>
+void factor_scalar(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+  static_assert(L >= 1 && L <= 8);
+  constexpr int lower = L;
+  const Columns<double> a(abd, lda);
+  int last_zero = 0;
+  const int m = lower + upper + 1;  // <= LDA, so no overflow
+  for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
+    for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+  }
+  int jz = min_of(order, m) - 1;
+  int ju = 0;
+  const long long touched = static_cast<long long>(lower) + m;
+  const int ahead = prefetch_columns(touched);
+  for (int k = 1; k <= order - 1; ++k) {
+    if (ahead > 0 && static_cast<long long>(order) - k > touched + ahead) {
+      prefetch_rows<1>(a.at(1, k + m + ahead), static_cast<int>(touched));
+    }
+    if (jz < order) {
+      ++jz;
+      for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
+    }
+    const int lm = min_of(lower, order - k);
+    double *column = a.at(m, k);
+    // idamax_: the first largest magnitude, compared strictly.
+    int index = 0;
+    double largest = __builtin_fabs(column[0]);
+    for (int i = 1; i <= lm; ++i) {
+      const double v = __builtin_fabs(column[i]);
+      const bool above = v > largest;
+      index = above ? i : index;
+      largest = above ? v : largest;
+    }
+    ipvt[k - 1] = k + index;
+    const double pivot = column[index];
+    if (pivot == 0.0) {  // +0 and -0; a NaN pivot goes on
+      last_zero = k;
+      continue;
+    }
+    column[index] = column[0];
+    column[0] = pivot;
+    // Multipliers as entry * (-(1/pivot)), none scaled for a factor of 1.
+    const double t = -kept_apart(1.0 / pivot);
+    if (t != 1.0) {
+      for (int i = 1; i <= lm; ++i) column[i] = kept_apart(t) * column[i];
+    }
+    const long long reach = static_cast<long long>(upper) + k + index;
+    ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
+    for (int j = k + 1; j <= ju; ++j) {
+      double *top = a.at(m - (j - k), j);  // row K of A in column J
+      const double s = top[index];
+      top[index] = top[0];
+      top[0] = s;
+      // None for s = 0, as daxpy_ leaves DY alone for a zero DA.
+      if (s != 0.0) {
+        for (int i = 1; i <= lm; ++i) top[i] = top[i] + kept_apart(s) * column[i];
+      }
+    }
+  }
+  ipvt[order - 1] = order;
+  if (a(m, order) == 0.0) last_zero = order;
+  *info = last_zero;
+}
+
 // The eliminations on B with rows K..K+L in registers while the steps that
 // have all L multipliers pass over them; B(K) is final once step K is done.
 template <int L>

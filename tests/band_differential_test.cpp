@@ -7,7 +7,9 @@
 // operands is the compiler's), so NaNs match NaNs there.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
@@ -140,6 +142,29 @@ TEST(BandDifferential, NarrowBandsAtEveryShortOrder) {
           }
         }
       }
+    }
+  }
+}
+
+// A pivot of -1 makes the factor T = 1, and dscal_ leaves the multipliers
+// alone: a signalling NaN among them keeps its bits (1 * it would quiet
+// it), at every ML the narrow steps serve and beyond, on every path.
+TEST(BandDifferential, FactorOfOneLeavesSignallingNaNsAlone) {
+  const double signalling = std::bit_cast<double>(std::uint64_t{0x7FF4000000000123});
+  for (const auto &path : paths()) {
+    SCOPED_TRACE(path.name);
+    for (int ml = 1; ml <= 10; ++ml) {
+      const int mu = 1, n = 3 * ml + 4, lda = 2 * ml + mu + 1, m = ml + mu + 1;
+      std::vector<double> abd(static_cast<std::size_t>(lda) * static_cast<std::size_t>(n), 0.25);
+      const auto slot = [&](int r, int j) { return static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(j - 1) * lda; };
+      abd[slot(m, 1)] = -1.0;  // the pivot; every entry below is smaller
+      const int row = m + 1 + (ml - 1) / 2;
+      abd[slot(row, 1)] = signalling;
+      std::vector<int> ipvt(static_cast<std::size_t>(n));
+      int info = -1;
+      path.factor(abd.data(), lda, n, ml, mu, ipvt.data(), &info);
+      EXPECT_EQ(ipvt[0], 1) << "ML " << ml;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(abd[slot(row, 1)]), 0x7FF4000000000123u) << "ML " << ml;
     }
   }
 }
