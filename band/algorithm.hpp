@@ -47,11 +47,7 @@ inline void prefetch_rows(const double *top, int rows) noexcept {
   __builtin_prefetch(p + bytes - 1, Write, 3);
 }
 
-// Lower > 0: a narrow band whose ML is known when compiling, so that the
-// kernels' lengths are constants in every step but the last few (the
-// kernels take them as a hint, K::template ... <Lower>); the arithmetic is
-// the same.
-template <class K, int Lower = 0>
+template <class K>
 void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info) {
   const Columns<double> a(abd, lda);
   int last_zero = 0;
@@ -87,7 +83,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
   Step steps[kPanel] = {};
   int recorded = 0, panel_end = 0;
   bool panels = false;
-  if constexpr (K::kColumnsAtOnce == 4 && Lower == 0) panels = lower >= 48 && m - 1 >= kPanel;
+  if constexpr (K::kColumnsAtOnce == 4) panels = lower >= 48 && m - 1 >= kPanel;
   // Step st in column j: the interchange of rows l and mm (the pivot row
   // and row K of A, in column j's storage), then the update of the entries
   // below row K by s, the pivot row's entry; none for s = 0, as daxpy_
@@ -105,7 +101,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
   auto one_column = [&](const Step &st, int j) __attribute__((always_inline)) {
     double *y = nullptr;
     const double s = interchange(st, j, y);
-    if (st.lm > 0 && s != 0.0) K::template update<Lower>(st.lm, s, a.at(m + 1, st.k), y);
+    if (st.lm > 0 && s != 0.0) K::template update<0>(st.lm, s, a.at(m + 1, st.k), y);
   };
   // Four neighbouring columns: their interchanges first, then one pass over
   // the multipliers for all four (each element still gets y + s*x, the same
@@ -151,8 +147,8 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
       for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
     }
 
-    const int lm = min_of(Lower > 0 ? Lower : lower, order - k);
-    const int l = K::template pivot<Lower + 1>(lm + 1, a.at(m, k)) + (m - 1);
+    const int lm = min_of(lower, order - k);
+    const int l = K::template pivot<0>(lm + 1, a.at(m, k)) + (m - 1);
     const int pivot_row = (l - m) + k;
     ipvt[k - 1] = pivot_row;
     if (a(l, k) == 0.0) {  // +0 and -0; a NaN pivot goes on
@@ -168,7 +164,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     // (not (-1)/pivot, which rounds the other way under directed rounding),
     // then a scaling.
     const double t = -kept_apart(1.0 / a(m, k));
-    if (lm > 0) K::template scale<Lower>(lm, t, a.at(m + 1, k));
+    if (lm > 0) K::template scale<0>(lm, t, a.at(m + 1, k));
 
     // MU + IPVT(K) in 64 bits: MU may be close to the largest int.
     const long long reach = static_cast<long long>(upper) + pivot_row;
@@ -193,19 +189,19 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
 // its order: for each step, the exchange of B(K) and B(IPVT(K)), then
 // B(K+1..K+LM) += T * ABD(M+1..M+LM, K), the stored multipliers carrying
 // their sign.
-template <class K, int Lower>
+template <class K>
 void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, const int *ipvt, double *b) {
   const int ahead = prefetch_columns(ml);
   for (int k = 1; k <= n - 1; ++k) {
     if (ahead > 0 && n - 1 - k > ahead) prefetch_rows<0>(a.at(m + 1, k + ahead), ml);
-    const int lm = min_of(Lower > 0 ? Lower : ml, n - k);
+    const int lm = min_of(ml, n - k);
     const int l = ipvt[k - 1];
     const double t = b[l - 1];
     if (l != k) {
       b[l - 1] = b[k - 1];
       b[k - 1] = t;
     }
-    if (t != 0.0) K::template update<Lower>(lm, t, a.at(m + 1, k), &b[k]);
+    if (t != 0.0) K::template update<0>(lm, t, a.at(m + 1, k), &b[k]);
   }
 }
 
@@ -237,7 +233,8 @@ void forward_substitute_transposed(const Columns<const double> &a, int n, int m,
 }
 
 // The transposed eliminations and the interchanges, in reverse order; in
-// each step the update comes before the exchange.
+// each step the update comes before the exchange. Lower > 0: ML known when
+// compiling, a hint for the dot products' length.
 template <class K, int Lower>
 void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml, int m, const int *ipvt,
                                   double *b) {
@@ -255,17 +252,17 @@ void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml,
   }
 }
 
-template <class K, int Lower = 0>
+template <class K>
 void solve(const double *abd, int lda, int order, int lower, int upper, const int *ipvt, double *b, int job) {
   const int m = lower + upper + 1;  // <= LDA, so no overflow
   const Columns<const double> a(abd, lda);
   const bool eliminations = lower != 0 && order >= 2;
   if (job == 0) {
-    if (eliminations) apply_eliminations<K, Lower>(a, order, lower, m, ipvt, b);
+    if (eliminations) apply_eliminations<K>(a, order, lower, m, ipvt, b);
     back_substitute<K>(a, order, m, b);
   } else {
     forward_substitute_transposed<K>(a, order, m, b);
-    if (eliminations) undo_eliminations_transposed<K, Lower>(a, order, lower, m, ipvt, b);
+    if (eliminations) undo_eliminations_transposed<K, 0>(a, order, lower, m, ipvt, b);
   }
 }
 
