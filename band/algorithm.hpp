@@ -219,10 +219,56 @@ void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
 }
 
 // U' y = b, from the first column, by dot products with the part of y found.
+//
+// Each dot product adds its products one at a time in increasing order, and
+// that order is the contract; but the sums of neighbouring columns are
+// independent until they reach the values found last. With the library's
+// own kernels, kGroup columns go together where every one holds at least
+// kGroupFrom entries above the diagonal (with fewer the grouping costs
+// more than it saves): first their sums over the terms whose
+// part of y is already found, interleaved term by term (kGroup chains of
+// additions instead of one), then column by column the few terms with the
+// values the group itself finds. Each sum sees the same terms in the same
+// order as alone.
+inline constexpr int kGroup = 4;
+inline constexpr int kGroupFrom = 16;
 template <class K>
 void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
   const int ahead = prefetch_columns(m);
+  const int lm_full = m - 1;
+  const bool groups = K::kColumnsAtOnce == 4 && lm_full >= kGroupFrom;
   for (int k = 1; k <= n; ++k) {
+    if (groups && k >= m && n - k >= kGroup - 1) {
+      // Columns k .. k + kGroup - 1, each with lm_full terms: term i of
+      // column k + q reads Y(k + q - lm_full + i), found for i < lm_full - q.
+      if (ahead > 0 && n - k > ahead + kGroup) {
+        for (int q = 0; q < kGroup; ++q) prefetch_rows<0>(a.at(1, k + ahead + q), m);
+      }
+      // Column k + q is first + q * stride, its part of y from + q.
+      const double *first = a.at(1, k);
+      const std::ptrdiff_t stride = a.at(1, k + 1) - first;
+      const double *from = &b[k - 1 - lm_full];
+      // Every loop over q unrolled, so that the sums stay in registers.
+      double t[kGroup];
+#pragma GCC unroll 4
+      for (int q = 0; q < kGroup; ++q) t[q] = 0.0;
+      int i = 0;
+      for (; i <= lm_full - kGroup; ++i) {
+#pragma GCC unroll 4
+        for (int q = 0; q < kGroup; ++q) t[q] = t[q] + first[q * stride + i] * from[q + i];
+      }
+#pragma GCC unroll 4
+      for (int q = 0; q < kGroup; ++q) {
+        for (int r = i; r < lm_full - q; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
+      }
+#pragma GCC unroll 4
+      for (int q = 0; q < kGroup; ++q) {
+        for (int r = lm_full - q; r < lm_full; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
+        b[k + q - 1] = (b[k + q - 1] - t[q]) / a(m, k + q);
+      }
+      k += kGroup - 1;
+      continue;
+    }
     if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + ahead), m);
     const int lm = min_of(k, m) - 1;
     // T = +0 with no elements, and the subtraction is made all the same:
