@@ -236,38 +236,39 @@ template <class K>
 void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
   const int ahead = prefetch_columns(m);
   const int lm_full = m - 1;
-  const bool groups = K::kColumnsAtOnce == 4 && lm_full >= kGroupFrom;
   for (int k = 1; k <= n; ++k) {
-    if (groups && k >= m && n - k >= kGroup - 1) {
-      // Columns k .. k + kGroup - 1, each with lm_full terms: term i of
-      // column k + q reads Y(k + q - lm_full + i), found for i < lm_full - q.
-      if (ahead > 0 && n - k > ahead + kGroup) {
-        for (int q = 0; q < kGroup; ++q) prefetch_rows<0>(a.at(1, k + ahead + q), m);
-      }
-      // Column k + q is first + q * stride, its part of y from + q.
-      const double *first = a.at(1, k);
-      const std::ptrdiff_t stride = a.at(1, k + 1) - first;
-      const double *from = &b[k - 1 - lm_full];
-      // Every loop over q unrolled, so that the sums stay in registers.
-      double t[kGroup];
+    if constexpr (K::kColumnsAtOnce == 4) {
+      if (lm_full >= kGroupFrom && k >= m && n - k >= kGroup - 1) {
+        // Columns k .. k + kGroup - 1, each with lm_full terms: term i of
+        // column k + q reads Y(k + q - lm_full + i), found for i < lm_full - q.
+        if (ahead > 0 && n - k > ahead + kGroup) {
+          for (int q = 0; q < kGroup; ++q) prefetch_rows<0>(a.at(1, k + ahead + q), m);
+        }
+        // Column k + q is first + q * stride, its part of y from + q.
+        const double *first = a.at(1, k);
+        const std::ptrdiff_t stride = a.at(1, k + 1) - first;
+        const double *from = &b[k - 1 - lm_full];
+        // Every loop over q unrolled, so that the sums stay in registers.
+        double t[kGroup];
 #pragma GCC unroll 4
-      for (int q = 0; q < kGroup; ++q) t[q] = 0.0;
-      int i = 0;
-      for (; i <= lm_full - kGroup; ++i) {
+        for (int q = 0; q < kGroup; ++q) t[q] = 0.0;
+        int i = 0;
+        for (; i <= lm_full - kGroup; ++i) {
 #pragma GCC unroll 4
-        for (int q = 0; q < kGroup; ++q) t[q] = t[q] + first[q * stride + i] * from[q + i];
-      }
+          for (int q = 0; q < kGroup; ++q) t[q] = t[q] + first[q * stride + i] * from[q + i];
+        }
 #pragma GCC unroll 4
-      for (int q = 0; q < kGroup; ++q) {
-        for (int r = i; r < lm_full - q; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
-      }
+        for (int q = 0; q < kGroup; ++q) {
+          for (int r = i; r < lm_full - q; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
+        }
 #pragma GCC unroll 4
-      for (int q = 0; q < kGroup; ++q) {
-        for (int r = lm_full - q; r < lm_full; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
-        b[k + q - 1] = (b[k + q - 1] - t[q]) / a(m, k + q);
+        for (int q = 0; q < kGroup; ++q) {
+          for (int r = lm_full - q; r < lm_full; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
+          b[k + q - 1] = (b[k + q - 1] - t[q]) / a(m, k + q);
+        }
+        k += kGroup - 1;
+        continue;
       }
-      k += kGroup - 1;
-      continue;
     }
     if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + ahead), m);
     const int lm = min_of(k, m) - 1;
