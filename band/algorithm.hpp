@@ -238,32 +238,39 @@ void forward_substitute_transposed(const Columns<const double> &a, int n, int m,
   const int lm_full = m - 1;
   for (int k = 1; k <= n; ++k) {
     if constexpr (K::kColumnsAtOnce == 4) {
-      if (lm_full >= kGroupFrom && k >= m && n - k >= kGroup - 1) {
-        // Columns k .. k + kGroup - 1, each with lm_full terms: term i of
-        // column k + q reads Y(k + q - lm_full + i), found for i < lm_full - q.
+      // Columns k .. k + kGroup - 1 all past the first M (each with lm_full
+      // terms: column k + q one column on, its part of y one row on), or
+      // all within them (column k + q with k + q - 1 terms from Y(1): one
+      // column on and one row up, the same part of y).
+      const bool past = k >= m, within = k >= 2 && k + kGroup - 1 <= m;
+      if (lm_full >= kGroupFrom && n - k >= kGroup - 1 && (past || within)) {
         if (ahead > 0 && n - k > ahead + kGroup) {
           for (int q = 0; q < kGroup; ++q) prefetch_rows<0>(a.at(1, k + ahead + q), m);
         }
-        // Column k + q is first + q * stride, its part of y from + q.
-        const double *first = a.at(1, k);
-        const std::ptrdiff_t stride = a.at(1, k + 1) - first;
-        const double *from = &b[k - 1 - lm_full];
+        const int lm = past ? lm_full : k - 1;  // column k's terms
+        const double *first = a.at(m - lm, k);
+        const std::ptrdiff_t step = (a.at(1, k + 1) - a.at(1, k)) - (past ? 0 : 1);
+        const int y_step = past ? 1 : 0;
+        const double *from = &b[k - 1 - lm];
+        // Term i of column k + q is first[q * step + i] * from[q * y_step + i];
+        // its part of y is found for i < known(q), the rest is found here.
+        auto known = [&](int q) { return past ? lm_full - q : k - 1; };
         // Every loop over q unrolled, so that the sums stay in registers.
         double t[kGroup];
 #pragma GCC unroll 4
         for (int q = 0; q < kGroup; ++q) t[q] = 0.0;
-        int i = 0;
-        for (; i <= lm_full - kGroup; ++i) {
+        const int together = known(kGroup - 1);
+        for (int i = 0; i < together; ++i) {
 #pragma GCC unroll 4
-          for (int q = 0; q < kGroup; ++q) t[q] = t[q] + first[q * stride + i] * from[q + i];
+          for (int q = 0; q < kGroup; ++q) t[q] = t[q] + first[q * step + i] * from[q * y_step + i];
         }
 #pragma GCC unroll 4
         for (int q = 0; q < kGroup; ++q) {
-          for (int r = i; r < lm_full - q; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
+          for (int i = together; i < known(q); ++i) t[q] = t[q] + first[q * step + i] * from[q * y_step + i];
         }
 #pragma GCC unroll 4
         for (int q = 0; q < kGroup; ++q) {
-          for (int r = lm_full - q; r < lm_full; ++r) t[q] = t[q] + first[q * stride + r] * from[q + r];
+          for (int i = known(q); i < known(q) + q; ++i) t[q] = t[q] + first[q * step + i] * from[q * y_step + i];
           b[k + q - 1] = (b[k + q - 1] - t[q]) / a(m, k + q);
         }
         k += kGroup - 1;
