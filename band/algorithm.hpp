@@ -47,26 +47,52 @@ inline void prefetch_rows(const double *top, int rows) noexcept {
   __builtin_prefetch(p + bytes - 1, Write, 3);
 }
 
+// What every factorization does around its steps, the same way: the fill-in
+// slots of the first columns that stand for rows of A zeroed at the start
+// (columns MU + 2 .. min(N, M) - 1; none without sub-diagonals, and MU + 2
+// or M + 1 could pass INT_MAX only then), and before step k the prefetch of
+// the column about kPrefetchBytes ahead and the zeroing of the fill-in
+// column that the step's interchanges may reach first (JZ stops at N, where
+// it would otherwise pass it by N - 1).
+class FillIn {
+ public:
+  FillIn(const Columns<double> &a, int order, int lower, int upper) noexcept
+      : a_(a), order_(order), lower_(lower), m_(lower + upper + 1) {
+    if (lower > 0) {
+      for (int jz = upper + 2; jz <= min_of(order, m_) - 1; ++jz) {
+        for (int r = m_ + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+      }
+    }
+    jz_ = min_of(order, m_) - 1;
+    // Rows 1 .. ML + M of a column are all that the steps touch; the column
+    // that step k + ahead first reaches is M columns on.
+    touched_ = static_cast<long long>(lower) + m_;
+    ahead_ = lower > 0 ? prefetch_columns(touched_) : 0;
+  }
+  void before_step(int k) noexcept {
+    if (ahead_ > 0 && static_cast<long long>(order_) - k > touched_ + ahead_) {
+      prefetch_rows<1>(a_.at(1, k + m_ + ahead_), static_cast<int>(touched_));
+    }
+    if (jz_ < order_) {
+      ++jz_;
+      for (int r = 1; r <= lower_; ++r) a_(r, jz_) = 0.0;
+    }
+  }
+
+ private:
+  const Columns<double> &a_;
+  int order_, lower_, m_, jz_ = 0, ahead_ = 0;
+  long long touched_ = 0;
+};
+
 template <class K>
 void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info) {
   const Columns<double> a(abd, lda);
   int last_zero = 0;
   const int m = lower + upper + 1;  // <= LDA, so no overflow
 
-  // Fill-in slots of the first columns that stand for rows of A: columns
-  // MU + 2 .. min(N, M) - 1, none without sub-diagonals (and MU + 2 or
-  // M + 1 could pass INT_MAX only then).
-  if (lower > 0) {
-    for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
-      for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
-    }
-  }
-  int jz = min_of(order, m) - 1;
+  FillIn fill_in(a, order, lower, upper);
   int ju = 0;
-  // Rows 1 .. ML + M of a column are all that the steps touch; the column
-  // that step k + ahead first reaches is M columns on.
-  const long long touched = static_cast<long long>(lower) + m;
-  const int ahead = lower > 0 ? prefetch_columns(touched) : 0;
 
   // Wide bands, in panels of kPanel steps: each step updates the panel's
   // own columns at once (the next pivots need them), and the columns beyond
@@ -137,15 +163,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
       panel_end = k <= order - kPanel ? k + kPanel - 1 : 0;
       panels = panel_end != 0;
     }
-    if (ahead > 0 && static_cast<long long>(order) - k > touched + ahead) {
-      prefetch_rows<1>(a.at(1, k + m + ahead), static_cast<int>(touched));
-    }
-    // Fill-in column that this step's interchanges may reach first (JZ
-    // stops at N, where it would otherwise pass it by N - 1).
-    if (jz < order) {
-      ++jz;
-      for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
-    }
+    fill_in.before_step(k);
 
     const int lm = min_of(lower, order - k);
     const int l = K::template pivot<0>(lm + 1, a.at(m, k)) + (m - 1);

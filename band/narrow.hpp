@@ -132,13 +132,8 @@ void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *i
   const Columns<double> a(abd, lda);
   int last_zero = 0;
   const int m = lower + upper + 1;  // <= LDA, so no overflow
-  for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
-    for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
-  }
-  int jz = min_of(order, m) - 1;
+  FillIn fill_in(a, order, lower, upper);
   int ju = 0;
-  const long long touched = static_cast<long long>(lower) + m;
-  const int ahead = prefetch_columns(touched);
 
   Rows<d2, L> pivots{};  // rows K..K+L of column K when carried
   bool carried = false;
@@ -147,13 +142,7 @@ void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *i
   auto step = [&](int k, int lm, auto full) __attribute__((always_inline)) {
     constexpr bool kFull = decltype(full)::value;
     if (kFull) lm = L;
-    if (ahead > 0 && static_cast<long long>(order) - k > touched + ahead) {
-      prefetch_rows<1>(a.at(1, k + m + ahead), static_cast<int>(touched));
-    }
-    if (jz < order) {
-      ++jz;
-      for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
-    }
+    fill_in.before_step(k);
     Rows<d2, L> p = pivots;
     if (!carried) {
       for (int i = 0; i <= L; ++i) p[i] = kFull || i <= lm ? broadcast(a.at(m + i, k)) : d2{};
@@ -235,21 +224,10 @@ void factor_scalar(double *abd, int lda, int order, int upper, int *ipvt, int *i
   const Columns<double> a(abd, lda);
   int last_zero = 0;
   const int m = lower + upper + 1;  // <= LDA, so no overflow
-  for (int jz = upper + 2; jz <= min_of(order, m) - 1; ++jz) {
-    for (int r = m + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
-  }
-  int jz = min_of(order, m) - 1;
+  FillIn fill_in(a, order, lower, upper);
   int ju = 0;
-  const long long touched = static_cast<long long>(lower) + m;
-  const int ahead = prefetch_columns(touched);
   for (int k = 1; k <= order - 1; ++k) {
-    if (ahead > 0 && static_cast<long long>(order) - k > touched + ahead) {
-      prefetch_rows<1>(a.at(1, k + m + ahead), static_cast<int>(touched));
-    }
-    if (jz < order) {
-      ++jz;
-      for (int r = 1; r <= lower; ++r) a(r, jz) = 0.0;
-    }
+    fill_in.before_step(k);
     const int lm = min_of(lower, order - k);
     double *column = a.at(m, k);
     // idamax_: the first largest magnitude, compared strictly.
