@@ -1,14 +1,15 @@
 // The band pair for narrow bands, ML = L fixed (1 <= L <= 8), on the
 // library's own kernels: the steps of band/algorithm.hpp, element for
-// element and in the same order, with the values that carry one step into
-// the next held in registers. In the factorization that is the next pivot
-// column, which each step updates and the next one searches; in the solve
-// the section of B that the eliminations are working on, and the next
-// diagonal entry's value in the back substitution. The generic steps pass those
-// values through memory twice a step (a store and a load of the update, a
-// store and a load of the multipliers), and that round trip sits on the
-// chain from one pivot to the next. Interchanges are selects over the
-// L + 1 rows, not branches: their outcome is random on random matrices.
+// element and in the same order. For ML = 1 and 2 the values that carry one
+// step into the next are held in registers: in the factorization the next
+// pivot column, which each step updates and the next one searches; in the
+// solve the section of B that the eliminations are working on. The generic
+// steps pass those values through memory twice a step, and that round trip
+// sits on the chain from one pivot to the next. Interchanges are selects
+// over the L + 1 rows, not branches: their outcome is random on random
+// matrices. For ML = 3 to 8 the steps go element by element in memory
+// (factor_scalar, apply_eliminations_scalar); the back substitution keeps
+// the next diagonal entry's value in a register at every ML here.
 // Included by band/own_entries.inc, once per instruction set.
 #ifndef VARNEX_BAND_NARROW_HPP
 #define VARNEX_BAND_NARROW_HPP
