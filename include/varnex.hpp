@@ -137,13 +137,13 @@ inline void hann(std::span<float> x) {
   hann(x, ws);
 }
 
-// The compound smoother, niter iterations.
+// The compound smoother, niter iterations (2 by default, as on every face).
 inline void smooth(std::span<float> x, int niter, Workspace &ws) {
   const int n = detail::checked_length(x.size(), "varnex::smooth");
   ws.reserve(x.size());
   ::smooth_(&n, x.data(), &niter, ws.w(), ws.iflag(), ws.d());
 }
-inline void smooth(std::span<float> x, int niter) {
+inline void smooth(std::span<float> x, int niter = 2) {
   Workspace ws(x.size());
   smooth(x, niter, ws);
 }
@@ -209,14 +209,20 @@ std::vector<float> copy_and(std::span<const T> x, Workspace &ws, Smoother smooth
 [[nodiscard]] inline std::vector<float> smooth_copy(std::span<const double> x, int niter, Workspace &ws) {
   return detail::copy_and(x, ws, [niter](std::span<float> y, Workspace &w) { smooth(y, niter, w); });
 }
-[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const float> x, int niter) {
+[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const float> x, int niter = 2) {
   Workspace ws(x.size());
   return smooth_copy(x, niter, ws);
 }
-[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const double> x, int niter) {
+[[nodiscard]] inline std::vector<float> smooth_copy(std::span<const double> x, int niter = 2) {
   Workspace ws(x.size());
   return smooth_copy(x, niter, ws);
 }
+
+namespace detail {
+[[noreturn]] inline void moved_from(const char *type) {
+  throw std::logic_error(std::string("varnex::") + type + ": the object was moved from and holds no matrix");
+}
+}  // namespace detail
 
 // Which system a solve answers: A x = b (no) or A' x = b (yes).
 enum class Transpose { no, yes };
@@ -240,13 +246,35 @@ class BandMatrix;
 
 // The factors of a band matrix, ready for any number of solves. Every solve
 // throws singular_matrix when a pivot is zero, std::invalid_argument when the
-// right-hand side does not fit the order.
+// right-hand side does not fit the order. A move leaves the source empty
+// (empty() is then true) and every other member of an empty object throws
+// std::logic_error; a move onto itself changes nothing.
 class BandLU {
  public:
+  BandLU(const BandLU &) = default;
+  BandLU &operator=(const BandLU &) = default;
+  BandLU(BandLU &&other) noexcept
+      : abd_(std::move(other.abd_)), ipvt_(std::move(other.ipvt_)), n_(std::exchange(other.n_, 0)),
+        ml_(other.ml_), mu_(other.mu_), lda_(other.lda_), info_(other.info_) {
+    other.release();
+  }
+  BandLU &operator=(BandLU &&other) noexcept {
+    if (this != &other) {
+      abd_ = std::move(other.abd_);
+      ipvt_ = std::move(other.ipvt_);
+      n_ = std::exchange(other.n_, 0);
+      ml_ = other.ml_, mu_ = other.mu_, lda_ = other.lda_, info_ = other.info_;
+      other.release();
+    }
+    return *this;
+  }
+  ~BandLU() = default;
+
+  [[nodiscard]] bool empty() const noexcept { return n_ == 0; }
   // 0 when every pivot is nonzero; otherwise the 1-based index K of the last
   // zero U(K, K), and every solve refuses.
-  [[nodiscard]] int zero_pivot() const noexcept { return info_; }
-  int order() const noexcept { return n_; }
+  [[nodiscard]] int zero_pivot() const { return held().info_; }
+  [[nodiscard]] int order() const { return held().n_; }
 
   // A x = b or A' x = b, x written over b.
   void solve_in_place(std::span<double> b, Transpose t = Transpose::no) const {
@@ -308,8 +336,16 @@ class BandLU {
       : abd_(std::move(abd)), ipvt_(static_cast<std::size_t>(n)), n_(n), ml_(ml), mu_(mu), lda_(lda) {
     ::dgbfa_(abd_.data(), &lda_, &n_, &ml_, &mu_, ipvt_.data(), &info_);
   }
+  const BandLU &held() const {
+    if (n_ == 0) detail::moved_from("BandLU");
+    return *this;
+  }
+  void release() noexcept {
+    abd_.clear();
+    ipvt_.clear();
+  }
   void check_solvable() const {
-    if (info_ != 0) throw singular_matrix(info_);
+    if (held().info_ != 0) throw singular_matrix(info_);
   }
   void solve_column(double *b, Transpose t) const {
     const int job = t == Transpose::yes ? 1 : 0;
@@ -321,7 +357,9 @@ class BandLU {
 };
 
 // An n x n band matrix with ml sub- and mu super-diagonals, held in the
-// library's band storage with the leading dimension it needs.
+// library's band storage with the leading dimension it needs. Moves behave as
+// BandLU's: the source is left empty, and an empty object's members throw
+// std::logic_error.
 class BandMatrix {
  public:
   // The conditions that dgbfa_ refuses, in its order (ML, MU, then LDA),
@@ -338,20 +376,43 @@ class BandMatrix {
     }
     abd_.assign(lda * order, 0.0);
   }
-  int order() const noexcept { return n_; }
-  int lower() const noexcept { return ml_; }
-  int upper() const noexcept { return mu_; }
-  int leading_dimension() const noexcept { return lda_; }
-  const std::vector<double> &storage() const noexcept { return abd_; }
+  BandMatrix(const BandMatrix &) = default;
+  BandMatrix &operator=(const BandMatrix &) = default;
+  BandMatrix(BandMatrix &&other) noexcept
+      : abd_(std::move(other.abd_)), n_(std::exchange(other.n_, 0)), ml_(other.ml_), mu_(other.mu_),
+        lda_(other.lda_) {
+    other.abd_.clear();
+  }
+  BandMatrix &operator=(BandMatrix &&other) noexcept {
+    if (this != &other) {
+      abd_ = std::move(other.abd_);
+      n_ = std::exchange(other.n_, 0);
+      ml_ = other.ml_, mu_ = other.mu_, lda_ = other.lda_;
+      other.abd_.clear();
+    }
+    return *this;
+  }
+  ~BandMatrix() = default;
+
+  [[nodiscard]] bool empty() const noexcept { return n_ == 0; }
+  [[nodiscard]] int order() const { return held().n_; }
+  [[nodiscard]] int lower() const { return held().ml_; }
+  [[nodiscard]] int upper() const { return held().mu_; }
+  [[nodiscard]] int leading_dimension() const { return held().lda_; }
+  [[nodiscard]] const std::vector<double> &storage() const { return held().abd_; }
 
   // Element a(i, j), 0-based; only elements inside the band exist.
   double &operator()(int i, int j) { return abd_[slot(i, j)]; }
   double operator()(int i, int j) const { return abd_[slot(i, j)]; }
 
   // Factors a copy; the matrix itself is left as it is.
-  [[nodiscard]] BandLU factor() const { return BandLU(abd_, n_, ml_, mu_, lda_); }
+  [[nodiscard]] BandLU factor() const { return BandLU(held().abd_, n_, ml_, mu_, lda_); }
 
  private:
+  const BandMatrix &held() const {
+    if (n_ == 0) detail::moved_from("BandMatrix");
+    return *this;
+  }
   static int leading_dimension_for(int ml, int mu) {
     if (ml < 0) throw std::invalid_argument("varnex::BandMatrix: ML must not be negative, got " + std::to_string(ml));
     if (mu < 0) throw std::invalid_argument("varnex::BandMatrix: MU must not be negative, got " + std::to_string(mu));
@@ -363,6 +424,7 @@ class BandMatrix {
     return static_cast<int>(lda);
   }
   std::size_t slot(int i, int j) const {
+    held();
     if (i < 0 || j < 0 || i >= n_ || j >= n_) {
       throw std::out_of_range("varnex::BandMatrix: element (" + std::to_string(i) + ", " + std::to_string(j) +
                               ") is outside a matrix of order " + std::to_string(n_));

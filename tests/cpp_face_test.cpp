@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/bits.hpp"
@@ -274,6 +275,68 @@ TEST(CppFace, ErrorMessages) {
                  "varnex::BandLU::solve_block: block has 4 elements, 3 right-hand sides of order 2 need 3 x 2");
   expect_message([&] { (void)lu2.solve_block(std::vector<double>(2), 0); },
                  "varnex::BandLU::solve_block: block has 2 elements, 0 right-hand sides of order 2 need 0 x 2");
+}
+
+// A moved-from object, and one moved onto itself, never reach the library
+// with empty storage: the source of a move refuses every member, a
+// self-move keeps the object as it was.
+TEST(CppFace, MovedFromObjectsRefuseEveryMember) {
+  varnex::BandMatrix a(3, 1, 1);
+  for (int i = 0; i < 3; ++i) a(i, i) = 4;
+  a(0, 1) = a(1, 0) = a(1, 2) = a(2, 1) = 1;
+  const std::vector<double> want = a.factor().solve({1, 2, 3});
+
+  varnex::BandMatrix taken = std::move(a);
+  EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+  EXPECT_FALSE(taken.empty());
+  const std::string matrix_gone = "varnex::BandMatrix: the object was moved from and holds no matrix";
+  const std::vector<std::function<void()>> matrix_members = {
+      [&] { (void)a.order(); }, [&] { (void)a.lower(); }, [&] { (void)a.upper(); },
+      [&] { (void)a.leading_dimension(); }, [&] { (void)a.storage(); }, [&] { a(0, 0) = 1; },
+      [&] { (void)std::as_const(a)(1, 1); }, [&] { (void)a.factor(); }};
+  for (const auto &member : matrix_members) expect_message(member, matrix_gone);
+
+  varnex::BandLU lu = taken.factor();
+  varnex::BandLU other = std::move(lu);
+  EXPECT_TRUE(lu.empty());  // NOLINT(bugprone-use-after-move)
+  std::vector<double> b = {1, 2, 3};
+  const std::string factors_gone = "varnex::BandLU: the object was moved from and holds no matrix";
+  const std::vector<std::function<void()>> lu_members = {
+      [&] { (void)lu.zero_pivot(); }, [&] { (void)lu.order(); }, [&] { (void)lu.solve(b); },
+      [&] { lu.solve_in_place(b); }, [&] { (void)lu.solve_block(b, 1); }, [&] { lu.solve_block_in_place(b, 1); },
+      [&] { (void)lu.solve({1, 2, 3}, varnex::Transpose::yes); }};
+  for (const auto &member : lu_members) expect_message(member, factors_gone);
+  EXPECT_TRUE(SameBits(b, std::vector<double>{1, 2, 3}));
+
+  // Move-assignment empties its source too; onto itself it changes nothing.
+  varnex::BandLU third = taken.factor();
+  third = std::move(other);
+  EXPECT_TRUE(other.empty());  // NOLINT(bugprone-use-after-move)
+  varnex::BandLU &alias = third;
+  third = std::move(alias);
+  EXPECT_TRUE(SameBits(third.solve({1, 2, 3}), want));
+  varnex::BandMatrix &same = taken;
+  taken = std::move(same);
+  EXPECT_EQ(taken.order(), 3);
+  EXPECT_TRUE(SameBits(taken.factor().solve({1, 2, 3}), want));
+  // A copy of an empty object is empty; assigning a live one revives it.
+  varnex::BandLU copy = lu;
+  EXPECT_TRUE(copy.empty());
+  copy = third;
+  EXPECT_TRUE(SameBits(copy.solve({1, 2, 3}), want));
+}
+
+// smooth defaults to two iterations, as every face does.
+TEST(CppFace, SmoothDefaultsToTwoIterations) {
+  std::vector<float> x = {4, 1, 3, 8, 2, 2, 9, 5, 7, 1, 0, 3};
+  std::vector<float> twice = x;
+  varnex::smooth(twice, 2);
+  std::vector<float> by_default = x;
+  varnex::smooth(by_default);
+  EXPECT_TRUE(SameBits(by_default, twice));
+  EXPECT_TRUE(SameBits(varnex::smooth_copy(std::span<const float>(x)), twice));
+  const std::vector<double> wide(x.begin(), x.end());
+  EXPECT_TRUE(SameBits(varnex::smooth_copy(std::span<const double>(wide)), twice));
 }
 
 }  // namespace
