@@ -3,13 +3,18 @@ dependency: an input of one of their types can exist only where its package
 is imported, so the type checks look the packages up in sys.modules.
 
 - pandas.Series: one series, back as a Series with its index and name.
-- pandas.DataFrame: each column one series (axis=1 for each row), back as a
-  DataFrame with its index and columns.
+- pandas.DataFrame: axis= has pandas' meaning: 0 or "index" (the default)
+  smooths each column, 1 or "columns" each row; back as a DataFrame with its
+  index and columns (duplicate names included: columns go by position).
 - xarray.DataArray: along dim= (the last dimension by default), back as a
   DataArray with its dimensions, coordinates, name and attributes.
 - dask.array.Array: lazy. The series axis is made one chunk where it is
   split (a series cannot be cut), each block smoothed when computed; nothing
-  is computed here.
+  is computed here. A value refused in a block is named by its index in
+  the whole array.
+- amed3 (elementwise): Series and DataFrames with the same labels, or
+  DataArrays (broadcast by dimension name, their coordinates exactly
+  aligned), back as the same kind with those labels.
 
 Nullable pandas dtypes (Int64, Float64, boolean) are taken as float64
 (Float32 as float32), NA as NaN, which nan_policy then handles.
@@ -34,11 +39,17 @@ def _is(x, module: str, name: str) -> bool:
     return kind is not None and isinstance(x, kind)
 
 
+def _check_pandas_dtype(dtype, routine: str, what: str) -> None:
+    import pandas as pd
+    if not (pd.api.types.is_numeric_dtype(dtype) or pd.api.types.is_bool_dtype(dtype)) or \
+            pd.api.types.is_complex_dtype(dtype):
+        raise TypeError(f"{routine}: {what} must hold real numbers, got dtype {dtype}")
+
+
 def _pandas_values(values, routine: str, what: str) -> np.ndarray:
     import pandas as pd
     dtype = values.dtype
-    if not (pd.api.types.is_numeric_dtype(dtype) or pd.api.types.is_bool_dtype(dtype)):
-        raise TypeError(f"{routine}: {what} must hold real numbers, got dtype {dtype}")
+    _check_pandas_dtype(dtype, routine, what)
     if pd.api.types.is_extension_array_dtype(dtype):  # nullable: NA becomes NaN
         single = getattr(dtype, "numpy_dtype", None) == np.float32  # Float32 stays single
         return values.to_numpy(dtype=np.float32 if single else np.float64, na_value=np.nan)
@@ -59,10 +70,20 @@ class _Block:
         self.routine, self.args, self.kwargs = routine, args, kwargs
         self.axis, self.part, self.with_marks = axis, part, with_marks
 
-    def __call__(self, block):
+    def __call__(self, block, block_info=None):
         if self.routine not in _NUMPY:
             import varnex  # noqa: F401  (a worker process: fills _NUMPY)
-        result = _NUMPY[self.routine](block, *self.args, axis=self.axis, **self.kwargs)
+        try:
+            result = _NUMPY[self.routine](block, *self.args, axis=self.axis, **self.kwargs)
+        except ValueError as error:
+            position = getattr(error, "_varnex_position", None)
+            if position is None or not block_info:
+                raise
+            # The index in the block, moved to the block's place in the array.
+            from ._smoothers import _refuse_at
+            routine, name, index, what = position
+            starts = [start for start, _ in block_info[0]["array-location"]]
+            _refuse_at(routine, name, tuple(i + start for i, start in zip(index, starts)), what)
         return result[self.part] if self.with_marks else result
 
 
@@ -126,8 +147,8 @@ def labelled(fn, with_marks: bool = False):
             else:
                 raise ValueError(f"{routine}: a DataFrame is smoothed along axis 0 (each column) or 1 (each row), "
                                  f"got axis={axis!r}")
-            for column in x.columns:
-                _pandas_values(x[column].iloc[:0], routine, f"column {column!r}")
+            for position, (column, dtype) in enumerate(zip(x.columns, x.dtypes)):
+                _check_pandas_dtype(dtype, routine, f"column {position} ({column!r})")
             # float32 columns stay float32; any other mix is taken as float64.
             single = all(dtype == np.float32 for dtype in x.dtypes)
             data = x.to_numpy(dtype=np.float32 if single else np.float64, na_value=np.nan)
@@ -160,3 +181,40 @@ def labelled(fn, with_marks: bool = False):
         return values, xr.DataArray(result[1], dims=x.dims, coords=coords, name="marks")
 
     return smoother
+
+
+def elementwise(fn):
+    """fn(a, b, c, **kwargs), elementwise on NumPy input, made to take pandas
+    Series and DataFrames (all with the same labels) and xarray DataArrays,
+    and give back the same kind with their labels."""
+
+    @functools.wraps(fn)
+    def median(*args, **kwargs):
+        if any(_is(v, "xarray", "DataArray") for v in args):
+            import xarray as xr
+            return xr.apply_ufunc(lambda *values: fn(*values, **kwargs), *args, join="exact", keep_attrs=True)
+        labelled = [v for v in args if _is(v, "pandas", "Series") or _is(v, "pandas", "DataFrame")]
+        if not labelled:
+            return fn(*args, **kwargs)
+        import pandas as pd
+        first = labelled[0]
+        for other in labelled[1:]:
+            if type(other) is not type(first) or not all(p.equals(q) for p, q in zip(first.axes, other.axes)):
+                raise ValueError(f"{fn.__name__}: the pandas arguments must have the same labels")
+        plain = []
+        for v in args:
+            if _is(v, "pandas", "Series"):
+                plain.append(_pandas_values(v, fn.__name__, "the Series"))
+            elif _is(v, "pandas", "DataFrame"):
+                for position, dtype in enumerate(v.dtypes):
+                    _check_pandas_dtype(dtype, fn.__name__, f"column {position}")
+                plain.append(v.to_numpy(dtype=np.float64, na_value=np.nan))
+            else:
+                plain.append(v)
+        result = fn(*plain, **kwargs)
+        if isinstance(first, pd.Series):
+            names = {v.name for v in labelled}
+            return pd.Series(result, index=first.index, name=first.name if len(names) == 1 else None)
+        return pd.DataFrame(result, index=first.index, columns=first.columns)
+
+    return median

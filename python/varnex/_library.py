@@ -33,6 +33,14 @@ def _candidates():
     yield "system search", ctypes.util.find_library("varnex") or _SONAME
 
 
+_ROUTINES = ("amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbfa_", "dgbsl_", "daxpy_", "ddot_", "dscal_",
+             "idamax_")
+
+
+def _missing_routines(library: ctypes.CDLL) -> list:
+    return [name for name in _ROUTINES if not hasattr(library, name)]
+
+
 def _load():
     tried = []
     for where, path in _candidates():
@@ -42,11 +50,19 @@ def _load():
             tried.append(f"{where}: {path} (no such file)")
             continue
         try:
-            return ctypes.CDLL(path), path
+            library = ctypes.CDLL(path)
         except OSError as error:
             if where == "VARNEX_LIBRARY":  # asked for by name: no other library instead
                 raise ImportError(f"varnex: VARNEX_LIBRARY names {path}, which does not load ({error})") from None
             tried.append(f"{where}: {path} ({error})")
+            continue
+        missing = _missing_routines(library)
+        if not missing:
+            return library, path
+        why = f"which loads but is not varnex: it has no {', '.join(missing)}"
+        if where == "VARNEX_LIBRARY":
+            raise ImportError(f"varnex: VARNEX_LIBRARY names {path}, {why}")
+        tried.append(f"{where}: {path} ({why})")
     raise ImportError("varnex: cannot load the shared library. Looked at:\n  " + "\n  ".join(tried) +
                       "\nSet VARNEX_LIBRARY to the path of libvarnex.so.1.")
 
@@ -83,7 +99,13 @@ def _ptr(array: np.ndarray, ctype):
     return array.ctypes.data_as(ctypes.POINTER(ctype))
 
 
-def _real_array(x: ArrayLike, routine: str, name: str = "x") -> np.ndarray:
+def _real_array(x: ArrayLike, routine: str, name: str = "x", masked: bool = True) -> np.ndarray:
+    """x as a NumPy array of a real dtype (bool, integer or floating). With
+    masked=False a masked array is refused: the band routines cannot leave
+    values out, and would otherwise use the values under the mask."""
+    if not masked and isinstance(x, np.ma.MaskedArray):
+        raise ValueError(f"{routine}: {name} is a masked array, whose masked values a band system cannot leave "
+                         "out; fill them first (numpy.ma.filled)")
     try:
         array = np.asarray(x)
     except (TypeError, ValueError) as error:

@@ -5,7 +5,7 @@ by _labelled."""
 from __future__ import annotations
 
 import ctypes
-from typing import Optional, Tuple
+from typing import Any, NoReturn, Optional, Tuple
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -22,7 +22,8 @@ except ImportError:
 _UFUNCS = None
 if _compiled is not None:
     _UFUNCS = _compiled.bind({name: ctypes.cast(getattr(_lib, name), ctypes.c_void_p).value
-                              for name in ("amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbsl_")})
+                              for name in ("amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbfa_",
+                                           "dgbsl_")})
 COMPILED = _UFUNCS is not None
 """True where the smoothers run as NumPy ufuncs (varnex._ufuncs); False
 where they fall back to one ctypes call per series."""
@@ -55,17 +56,53 @@ def _check_out(out: Optional[np.ndarray], shape, routine: str) -> None:
         raise ValueError(f"{routine}: out is read-only")
 
 
+def _refuse_at(routine: str, name: str, index: Tuple[int, ...], what: str) -> NoReturn:
+    """ValueError naming the index of a refused value. The parts stay on the
+    error (_varnex_position), so that a Dask block can name the index in the
+    whole array instead of its own."""
+    shown = "" if not index else f" at index {index[0] if len(index) == 1 else index}"
+    error = ValueError(f"{routine}: {name} has {what.format(at=shown)}")
+    error._varnex_position = (routine, name, index, what)  # type: ignore[attr-defined]
+    raise error
+
+
+def _first_of(found: np.ndarray, mask: Optional[np.ndarray]) -> Optional[Tuple[int, ...]]:
+    if mask is not None:
+        found &= ~mask
+    if not found.any():
+        return None
+    return tuple(int(i) for i in np.argwhere(found)[0])
+
+
 def _first_nan(array: np.ndarray, mask: Optional[np.ndarray], routine: str) -> None:
     """nan_policy="raise": ValueError naming the first NaN (not masked)."""
     if array.dtype.kind != "f":
         return
-    missing = np.isnan(array)
-    if mask is not None:
-        missing &= ~mask
-    if missing.any():
-        index = tuple(int(i) for i in np.argwhere(missing)[0])
-        shown = index[0] if len(index) == 1 else index
-        raise ValueError(f"{routine}: x has a NaN at index {shown} (nan_policy='raise')")
+    index = _first_of(np.isnan(array), mask)
+    if index is not None:
+        _refuse_at(routine, "x", index, "a NaN{at} (nan_policy='raise')")
+
+
+_FLOAT32_MAX = float(np.finfo(np.float32).max)
+
+
+def _beyond_single(array: np.ndarray, mask: Optional[np.ndarray], routine: str, name: str = "x") -> None:
+    """ValueError naming the first finite value whose float32 is infinite
+    (as R and the command-line tool refuse it): the medians would otherwise
+    hide an infinity that the input never held. Masked values are left out
+    and not looked at. Two reductions decide for almost every array; only
+    one that holds an infinity, a NaN or such a value is looked at again."""
+    if array.dtype.kind != "f" or array.dtype.itemsize <= 4 or array.size == 0:
+        return
+    with np.errstate(invalid="ignore"):
+        if array.max() <= _FLOAT32_MAX and array.min() >= -_FLOAT32_MAX:  # False for a NaN
+            return
+    with np.errstate(over="ignore", invalid="ignore"):
+        index = _first_of(np.isfinite(array) & np.isinf(array.astype(np.float32)), mask)
+    if index is not None:
+        value = float(array[index])
+        _refuse_at(routine, name, index, f"a value beyond single precision{{at}} ({value:.15g}; "
+                                         "its nearest float32 is infinite)")
 
 
 def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_policy: str, dtype: object,
@@ -95,6 +132,7 @@ def _run(x: ArrayLike, axis: int, out: Optional[np.ndarray], routine: str, nan_p
     n = array.shape[axis]
     if n > INT_MAX:
         raise ValueError(f"{routine}: {n} values along the axis is more than a C int can count")
+    _beyond_single(array, mask, routine)
     if nan_policy == "raise":
         _first_nan(array, mask, routine)
     omit = nan_policy == "omit"
@@ -242,7 +280,7 @@ def split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
     return _run(x, axis, out, "split", nan_policy, dtype, with_marks=True)
 
 
-from ._labelled import labelled  # noqa: E402  (after the definitions it wraps)
+from ._labelled import elementwise, labelled  # noqa: E402  (after the definitions it wraps)
 
 smooth = labelled(smooth)
 med3r = labelled(med3r)
@@ -250,14 +288,40 @@ hann = labelled(hann)
 split = labelled(split, with_marks=True)
 
 
-def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike, *, dtype: object = None) -> NDArray[np.floating]:
-    """The median of three (amed3_), element by element, the arguments
-    broadcast against one another and each rounded to float32; any NaN
-    gives the NaN 0x7FC00000. The result is float32 where the arrays among
-    the three promote to float32 (or float16), Python numbers beside them
-    taking their type, and float64 otherwise; a scalar for scalar arguments,
-    as NumPy's ufuncs give.
+def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike, *, dtype: object = None) -> Any:
+    """The median of three (amed3_), element by element.
 
+    The arguments are broadcast against one another and each rounded to
+    float32; any NaN gives the NaN 0x7FC00000. A masked array's masked
+    values give masked results; pandas and xarray arguments give their own
+    kind back, with their labels (see `smooth`).
+
+    Parameters
+    ----------
+    a, b, c : array_like
+        Real numbers.
+    dtype : {None, float32, float64}, optional
+        The result's type. By default float32 where the arrays among the
+        three promote to float32 (or float16), Python numbers beside them
+        taking their type, and float64 otherwise.
+
+    Returns
+    -------
+    ndarray or scalar
+        The medians; a NumPy scalar for scalar arguments, as NumPy's ufuncs
+        give.
+
+    Raises
+    ------
+    TypeError
+        An argument does not hold real numbers, or dtype is not float32 or
+        float64.
+    ValueError
+        A finite value is beyond single precision (its float32 is
+        infinite); the error names the argument and its index.
+
+    Examples
+    --------
     >>> amed3(3, 1, 2)
     2.0
     >>> amed3(np.float32(3), np.float32(1), np.float32(2)).dtype
@@ -265,20 +329,36 @@ def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike, *, dtype: object = None) -> 
     >>> amed3([1, 5, 9], 4, [0, 0, 7]).tolist()
     [1.0, 4.0, 7.0]
     """
-    arrays = [_real_array(v, "amed3", name) for v, name in ((a, "a"), (b, "b"), (c, "c"))]
+    given = (a, b, c)
+    masks = [np.ma.getmaskarray(v) if isinstance(v, np.ma.MaskedArray) else None for v in given]
+    arrays = [_real_array(np.ma.getdata(v) if m is not None else v, "amed3", name)
+              for v, m, name in zip(given, masks, ("a", "b", "c"))]
+    for array, mask, name in zip(arrays, masks, ("a", "b", "c")):
+        _beyond_single(array, mask, "amed3", name)
     # Python numbers take the type of the arrays beside them (NumPy 2's rule).
-    typed = [w.dtype for v, w in zip((a, b, c), arrays) if type(v) not in (int, float)]
+    typed = [w.dtype for v, w in zip(given, arrays) if type(v) not in (int, float)]
     kind = _result_dtype(np.result_type(*typed) if typed else np.dtype(np.float64), dtype, "amed3")
     arrays = np.broadcast_arrays(*(v.astype(kind, copy=False) for v in arrays))
     if COMPILED:
         result = _UFUNCS["amed3"](*arrays)
-        return result if isinstance(result, np.ndarray) else kind.type(result)
-    shape = arrays[0].shape
-    narrow = [np.ascontiguousarray(v, dtype=np.float32).reshape(-1) for v in arrays]
-    result = np.empty(len(narrow[0]), np.float32)
-    p, q, r = (ctypes.c_float() for _ in range(3))
-    for i in range(result.size):
-        p.value, q.value, r.value = narrow[0][i], narrow[1][i], narrow[2][i]
-        result[i] = _lib.amed3_(ctypes.byref(p), ctypes.byref(q), ctypes.byref(r))
-    result = result.astype(kind).reshape(shape)
-    return result if shape else kind.type(result[()])
+        result = result if isinstance(result, np.ndarray) else kind.type(result)
+    else:
+        shape = arrays[0].shape
+        narrow = [np.ascontiguousarray(v, dtype=np.float32).reshape(-1) for v in arrays]
+        flat = np.empty(len(narrow[0]), np.float32)
+        p, q, r = (ctypes.c_float() for _ in range(3))
+        for i in range(flat.size):
+            p.value, q.value, r.value = narrow[0][i], narrow[1][i], narrow[2][i]
+            flat[i] = _lib.amed3_(ctypes.byref(p), ctypes.byref(q), ctypes.byref(r))
+        result = flat.astype(kind).reshape(shape) if shape else kind.type(flat[0])
+    if all(m is None for m in masks):
+        return result
+    shape = np.shape(result)
+    hidden = np.zeros(shape, bool)
+    for mask in masks:
+        if mask is not None:
+            hidden |= np.broadcast_to(mask, shape)
+    return np.ma.MaskedArray(result, mask=hidden)
+
+
+amed3 = elementwise(amed3)

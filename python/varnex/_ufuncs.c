@@ -17,8 +17,11 @@
  * are smoothed as one series laid end to end. split's marks have one slot
  * per value, the last always 0 (the Python side drops it).
  *
- * solve_columns runs dgbsl_ over the columns of a right-hand side, the GIL
- * released, for the band type.
+ * For the band type: solve_columns runs dgbsl_ over the columns of a
+ * right-hand side, the GIL released, after checking everything that dgbsl_
+ * will index (sizes, the leading dimension, every pivot row), whatever the
+ * caller hands in; solve_banded lays SciPy's banded layout out as band
+ * storage, factors it and solves, in one call.
  *
  * The library may raise IEEE flags on valid input (a comparison with a
  * NaN); NumPy would report them after the loop, so the flags are restored
@@ -32,6 +35,7 @@
 #include <numpy/ufuncobject.h>
 
 #include <fenv.h>
+#include <limits.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -44,6 +48,7 @@ typedef void med3r_fn(const int *, float *, const int *, float *);
 typedef void split_fn(const int *, float *, float *, int *, float *);
 typedef void hann_fn(const int *, float *, float *);
 typedef void smooth_fn(const int *, float *, const int *, float *, int *, float *);
+typedef void dgbfa_fn(double *, const int *, const int *, const int *, const int *, int *, int *);
 typedef void dgbsl_fn(const double *, const int *, const int *, const int *, const int *, const int *, double *,
                       const int *);
 _Static_assert(__builtin_types_compatible_p(amed3_fn *, __typeof__(&amed3_)), "amed3_ changed");
@@ -51,6 +56,7 @@ _Static_assert(__builtin_types_compatible_p(med3r_fn *, __typeof__(&med3r_)), "m
 _Static_assert(__builtin_types_compatible_p(split_fn *, __typeof__(&split_)), "split_ changed");
 _Static_assert(__builtin_types_compatible_p(hann_fn *, __typeof__(&hann_)), "hann_ changed");
 _Static_assert(__builtin_types_compatible_p(smooth_fn *, __typeof__(&smooth_)), "smooth_ changed");
+_Static_assert(__builtin_types_compatible_p(dgbfa_fn *, __typeof__(&dgbfa_)), "dgbfa_ changed");
 _Static_assert(__builtin_types_compatible_p(dgbsl_fn *, __typeof__(&dgbsl_)), "dgbsl_ changed");
 
 /* Set once by bind(), under the GIL, before any ufunc exists. */
@@ -60,6 +66,7 @@ static struct {
     split_fn *split;
     hann_fn *hann;
     smooth_fn *smooth;
+    dgbfa_fn *dgbfa;
     dgbsl_fn *dgbsl;
 } library;
 
@@ -297,7 +304,7 @@ static PyObject *address(PyObject *addresses, const char *name, void **out)
 
 PyDoc_STRVAR(bind_doc,
              "bind(addresses) -> dict of ufuncs\n\n"
-             "addresses maps amed3_, med3r_, split_, hann_, smooth_ and dgbsl_ to the addresses of the\n"
+             "addresses maps amed3_, med3r_, split_, hann_, smooth_, dgbfa_ and dgbsl_ to the addresses of the\n"
              "loaded library's routines; returns the ufuncs med3r, hann, smooth, split and amed3.\n"
              "A second call must give the same addresses.");
 
@@ -306,12 +313,12 @@ static PyObject *bind(PyObject *self, PyObject *addresses)
     (void)self;
     if (!PyDict_Check(addresses))
         return PyErr_Format(PyExc_TypeError, "bind: addresses must be a dict");
-    void *found[6];
-    static const char *names[6] = {"amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbsl_"};
-    for (int k = 0; k < 6; ++k)
+    void *found[7];
+    static const char *names[7] = {"amed3_", "med3r_", "split_", "hann_", "smooth_", "dgbfa_", "dgbsl_"};
+    for (int k = 0; k < 7; ++k)
         if (address(addresses, names[k], &found[k]) == NULL)
             return NULL;
-    static void *bound[6];
+    static void *bound[7];
     if (bound[0] != NULL && memcmp(bound, found, sizeof found) != 0)
         return PyErr_Format(PyExc_RuntimeError, "bind: the loops are bound to another library already");
     memcpy(bound, found, sizeof found);
@@ -322,7 +329,8 @@ static PyObject *bind(PyObject *self, PyObject *addresses)
     memcpy(&library.split, &found[2], sizeof library.split);
     memcpy(&library.hann, &found[3], sizeof library.hann);
     memcpy(&library.smooth, &found[4], sizeof library.smooth);
-    memcpy(&library.dgbsl, &found[5], sizeof library.dgbsl);
+    memcpy(&library.dgbfa, &found[5], sizeof library.dgbfa);
+    memcpy(&library.dgbsl, &found[6], sizeof library.dgbsl);
 
     PyObject *ufuncs = PyDict_New();
     if (ufuncs == NULL)
@@ -348,33 +356,216 @@ fail:
     return NULL;
 }
 
+/* A buffer of count items of one type (format "d" or "i"), contiguous,
+ * writable where asked; a TypeError or ValueError naming what otherwise. */
+static int get_items(PyObject *object, Py_buffer *view, const char *format, Py_ssize_t itemsize, int writable,
+                     const char *routine, const char *what)
+{
+    if (PyObject_GetBuffer(object, view, PyBUF_ANY_CONTIGUOUS | PyBUF_FORMAT | (writable ? PyBUF_WRITABLE : 0)) != 0)
+        return -1;
+    const char *got = view->format ? view->format : "B";
+    if (got[0] == '=' || got[0] == '@')
+        ++got;
+    if (view->itemsize != itemsize || strcmp(got, format) != 0) {
+        PyErr_Format(PyExc_TypeError, "%s: %s must hold items of format '%s', got '%s'", routine, what, format,
+                     view->format ? view->format : "B");
+        PyBuffer_Release(view);
+        return -1;
+    }
+    return 0;
+}
+
+static int overlap(const Py_buffer *a, const Py_buffer *b)
+{
+    const char *p = a->buf, *q = b->buf;
+    return p < q + b->len && q < p + a->len;
+}
+
+/* What dgbsl_ will index, checked: N >= 1, ML, MU >= 0, LDA >= 2*ML + MU + 1,
+ * ABD of exactly LDA x N doubles, IPVT of N ints with
+ * K <= IPVT(K) <= min(N, K + ML) for K < N, and B a whole number of columns
+ * of N, apart from both. Returns the number of columns, or -1 with an error
+ * set. */
+static Py_ssize_t check_solve(const Py_buffer *abd, int lda, int n, int ml, int mu, const Py_buffer *ipvt,
+                              const Py_buffer *b)
+{
+    const char *routine = "BandLU.solve";
+    if (n < 1 || ml < 0 || mu < 0 || (long long)lda < 2LL * ml + mu + 1) {
+        PyErr_Format(PyExc_ValueError, "%s: the factors' sizes do not fit (n %d, ml %d, mu %d, lda %d)", routine, n,
+                     ml, mu, lda);
+        return -1;
+    }
+    const unsigned long long held = (unsigned long long)abd->len, wanted = (unsigned long long)lda * (unsigned)n;
+    if (held % sizeof(double) != 0 || held / sizeof(double) != wanted) {
+        PyErr_Format(PyExc_ValueError, "%s: the factors hold %zd doubles, lda %d x n %d needed", routine,
+                     abd->len / (Py_ssize_t)sizeof(double), lda, n);
+        return -1;
+    }
+    if (ipvt->len != (Py_ssize_t)n * (Py_ssize_t)sizeof(int)) {
+        PyErr_Format(PyExc_ValueError, "%s: the pivots hold %zd ints, n = %d needed", routine,
+                     ipvt->len / (Py_ssize_t)sizeof(int), n);
+        return -1;
+    }
+    const int *pivots = ipvt->buf;
+    for (int k = 1; k < n; ++k) {
+        const int row = pivots[k - 1], last = ml < n - k ? k + ml : n;
+        if (row < k || row > last) {
+            PyErr_Format(PyExc_ValueError, "%s: pivot row %d of step %d is outside %d..%d: these are not the "
+                         "factors dgbfa_ made", routine, row, k, k, last);
+            return -1;
+        }
+    }
+    const Py_ssize_t column = (Py_ssize_t)n * (Py_ssize_t)sizeof(double);
+    if (b->len % column != 0) {
+        PyErr_Format(PyExc_ValueError, "%s: the right-hand side holds %zd doubles, not a whole number of columns "
+                     "of %d", routine, b->len / (Py_ssize_t)sizeof(double), n);
+        return -1;
+    }
+    if (overlap(b, abd) || overlap(b, ipvt)) {
+        PyErr_Format(PyExc_ValueError, "%s: the right-hand side shares memory with the factors", routine);
+        return -1;
+    }
+    return b->len / column;
+}
+
 PyDoc_STRVAR(solve_columns_doc,
-             "solve_columns(abd, lda, n, ml, mu, ipvt, b, columns, job)\n\n"
-             "dgbsl_ on each of columns consecutive columns of n doubles from address b, with\n"
-             "the factors at addresses abd and ipvt, the GIL released. The caller (varnex._band)\n"
-             "owns and has checked every array: the addresses are its own.");
+             "solve_columns(abd, lda, n, ml, mu, ipvt, b, job)\n\n"
+             "dgbsl_ on each column of b (a writable contiguous float64 buffer, a whole number of columns\n"
+             "of n) with the factors abd (lda x n float64, column-major) and ipvt (n C ints), the GIL\n"
+             "released, after checking every size and pivot row that dgbsl_ will index: a ValueError\n"
+             "otherwise. The buffers are held, and so their objects, until the solve ends.");
 
 static PyObject *solve_columns(PyObject *self, PyObject *args)
 {
     (void)self;
-    Py_ssize_t abd, ipvt, b, columns;
+    PyObject *abd_object, *ipvt_object, *b_object;
     int lda, n, ml, mu, job;
-    if (!PyArg_ParseTuple(args, "niiiinnni", &abd, &lda, &n, &ml, &mu, &ipvt, &b, &columns, &job))
+    if (!PyArg_ParseTuple(args, "OiiiiOOi", &abd_object, &lda, &n, &ml, &mu, &ipvt_object, &b_object, &job))
         return NULL;
     if (library.dgbsl == NULL)
         return PyErr_Format(PyExc_RuntimeError, "solve_columns: bind() first");
-    const double *factors = (const double *)(uintptr_t)abd;
-    const int *pivots = (const int *)(uintptr_t)ipvt;
-    double *x = (double *)(uintptr_t)b;
-    Py_BEGIN_ALLOW_THREADS
-    for (Py_ssize_t k = 0; k < columns; ++k)
-        library.dgbsl(factors, &lda, &n, &ml, &mu, pivots, x + k * (Py_ssize_t)n, &job);
-    Py_END_ALLOW_THREADS
+    Py_buffer abd, ipvt, b;
+    if (get_items(abd_object, &abd, "d", sizeof(double), 0, "BandLU.solve", "the factors") != 0)
+        return NULL;
+    if (get_items(ipvt_object, &ipvt, "i", sizeof(int), 0, "BandLU.solve", "the pivots") != 0) {
+        PyBuffer_Release(&abd);
+        return NULL;
+    }
+    if (get_items(b_object, &b, "d", sizeof(double), 1, "BandLU.solve", "the right-hand side") != 0) {
+        PyBuffer_Release(&ipvt);
+        PyBuffer_Release(&abd);
+        return NULL;
+    }
+    const Py_ssize_t columns = check_solve(&abd, lda, n, ml, mu, &ipvt, &b);
+    if (columns >= 0) {
+        const double *factors = abd.buf;
+        const int *pivots = ipvt.buf;
+        double *x = b.buf;
+        Py_BEGIN_ALLOW_THREADS
+        for (Py_ssize_t k = 0; k < columns; ++k)
+            library.dgbsl(factors, &lda, &n, &ml, &mu, pivots, x + k * (Py_ssize_t)n, &job);
+        Py_END_ALLOW_THREADS
+    }
+    PyBuffer_Release(&b);
+    PyBuffer_Release(&ipvt);
+    PyBuffer_Release(&abd);
+    if (columns < 0)
+        return NULL;
     Py_RETURN_NONE;
+}
+
+PyDoc_STRVAR(solve_banded_doc,
+             "solve_banded(ab, ml, mu, x) -> info\n\n"
+             "scipy.linalg.solve_banded's work in one call: ab (any real array of ml + mu + 1 rows and\n"
+             "n >= 1 columns, a[i, j] at ab[mu + i - j, j]; its corners are not read) laid out as band\n"
+             "storage, factored by dgbfa_, and, when no pivot is zero, every column of x (a writable\n"
+             "contiguous float64 buffer of whole columns of n, b on entry) solved by dgbsl_ in place.\n"
+             "Returns dgbfa_'s INFO: 0, or the last zero pivot, and x is then left as it was.");
+
+static PyObject *solve_banded(PyObject *self, PyObject *args)
+{
+    (void)self;
+    PyObject *ab_object, *x_object;
+    int ml, mu;
+    if (!PyArg_ParseTuple(args, "OiiO", &ab_object, &ml, &mu, &x_object))
+        return NULL;
+    if (library.dgbfa == NULL)
+        return PyErr_Format(PyExc_RuntimeError, "solve_banded: bind() first");
+    const long long wide_lda = 2LL * ml + mu + 1;
+    if (ml < 0 || mu < 0 || wide_lda > INT_MAX)
+        return PyErr_Format(PyExc_ValueError, "solve_banded: l = %d and u = %d give no band storage", ml, mu);
+    PyArrayObject *ab = (PyArrayObject *)PyArray_FROMANY(ab_object, NPY_DOUBLE, 2, 2,
+                                                         NPY_ARRAY_ALIGNED | NPY_ARRAY_FORCECAST);
+    if (ab == NULL)
+        return NULL;
+    const npy_intp rows = PyArray_DIM(ab, 0), cols = PyArray_DIM(ab, 1);
+    if (rows != (npy_intp)ml + mu + 1 || cols < 1 || cols > INT_MAX) {
+        Py_DECREF(ab);
+        return PyErr_Format(PyExc_ValueError, "solve_banded: ab has shape (%zd, %zd); (l, u) = (%d, %d) needs %d "
+                            "rows and at least one column", (Py_ssize_t)rows, (Py_ssize_t)cols, ml, mu,
+                            ml + mu + 1);
+    }
+    const int n = (int)cols, lda = (int)wide_lda;
+    Py_buffer x;
+    if (get_items(x_object, &x, "d", sizeof(double), 1, "solve_banded", "x") != 0) {
+        Py_DECREF(ab);
+        return NULL;
+    }
+    const Py_ssize_t column = (Py_ssize_t)n * (Py_ssize_t)sizeof(double);
+    if (x.len % column != 0) {
+        PyBuffer_Release(&x);
+        Py_DECREF(ab);
+        return PyErr_Format(PyExc_ValueError, "solve_banded: x is not a whole number of columns of %d", n);
+    }
+    const Py_ssize_t columns = x.len / column;
+    if ((size_t)lda > SIZE_MAX / sizeof(double) / (size_t)n) {
+        PyBuffer_Release(&x);
+        Py_DECREF(ab);
+        return PyErr_NoMemory();
+    }
+    /* Zeroed storage: the fill-in rows and the corners stay zero, and only the
+     * slots that stand for elements of the matrix are copied. */
+    double *abd = calloc((size_t)lda * (size_t)n, sizeof(double));
+    int *ipvt = malloc((size_t)n * sizeof(int));
+    if (abd == NULL || ipvt == NULL) {
+        free(abd);
+        free(ipvt);
+        PyBuffer_Release(&x);
+        Py_DECREF(ab);
+        return PyErr_NoMemory();
+    }
+    int info = 0;
+    const char *source = PyArray_BYTES(ab);
+    const npy_intp row_step = PyArray_STRIDE(ab, 0), column_step = PyArray_STRIDE(ab, 1);
+    for (int j = 0; j < n; ++j) {
+        /* ab row r of column j holds a(j + r - mu, j): rows max(0, mu - j)
+         * to min(ml + mu, mu + n - 1 - j). */
+        const int first = mu - j > 0 ? mu - j : 0;
+        const long long last_wide = (long long)mu + (n - 1 - j) < (long long)ml + mu ? (long long)mu + (n - 1 - j)
+                                                                                     : (long long)ml + mu;
+        double *to = abd + (size_t)j * (size_t)lda + (size_t)ml;
+        for (long long r = first; r <= last_wide; ++r)
+            to[r] = *(const double *)(source + r * row_step + j * column_step);
+    }
+    Py_BEGIN_ALLOW_THREADS
+    library.dgbfa(abd, &lda, &n, &ml, &mu, ipvt, &info);
+    if (info == 0) {
+        const int job = 0;
+        double *b = x.buf;
+        for (Py_ssize_t k = 0; k < columns; ++k)
+            library.dgbsl(abd, &lda, &n, &ml, &mu, ipvt, b + k * (Py_ssize_t)n, &job);
+    }
+    Py_END_ALLOW_THREADS
+    free(ipvt);
+    free(abd);
+    PyBuffer_Release(&x);
+    Py_DECREF(ab);
+    return PyLong_FromLong(info);
 }
 
 static PyMethodDef methods[] = {{"bind", bind, METH_O, bind_doc},
                                 {"solve_columns", solve_columns, METH_VARARGS, solve_columns_doc},
+                                {"solve_banded", solve_banded, METH_VARARGS, solve_banded_doc},
                                 {NULL, NULL, 0, NULL}};
 
 static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, "_ufuncs",
