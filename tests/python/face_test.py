@@ -11,6 +11,7 @@ import ctypes
 import ctypes.util
 import doctest
 import os
+import pickle
 import subprocess
 import sys
 import unittest
@@ -142,23 +143,64 @@ class Loops(unittest.TestCase):
         self.assertEqual(varnex.amed3(1 + 2**-30, 0, 5), 1.0)
 
     def test_floating_point_flags(self):
-        # The library's comparisons with NaN raise no warning (or error)
-        # through NumPy; a float64 too large for float32 overflows as a cast
-        # to float32 does, and is then infinite.
-        x = np.array([1, np.nan, 3, 4, 5, 6, 7, 8], np.float32)
+        # The library's comparisons with NaN, and infinities in float64
+        # input (which float32 holds), raise no warning (or error) through
+        # NumPy.
+        x = np.array([1, np.nan, 3, np.inf, 5, -np.inf, 7, 8], np.float32)
         with np.errstate(all="raise"):
             for f in (varnex.smooth, varnex.med3r, varnex.hann, lambda v: varnex.split(v)[0]):
-                self.assertTrue(same_values(f(x), f(x.astype(np.float64)).astype(np.float32)))
-            varnex.amed3(x, 1, 2)
+                self.assertTrue(same_values(f(x.astype(np.float64)), f(x)))
+            varnex.amed3(x.astype(np.float64), 1, 2)
             varnex.smooth(x, nan_policy="omit")
-        big = np.array([1, 2, 3e38 * 10, 4, 5])
-        with np.errstate(over="raise"):
-            with self.assertRaises(FloatingPointError):
-                varnex.smooth(big)
-            with self.assertRaises(FloatingPointError):
-                varnex.amed3(big, 1, 2)
-        with np.errstate(over="ignore"):
-            self.assertTrue(same_values(varnex.med3r(big), c_run("med3r", np.array(big, np.float32), 10)))
+            varnex.smooth(x.astype(np.float64), nan_policy="omit")
+
+    def test_values_beyond_single_precision_are_refused_by_position(self):
+        # A finite value whose float32 is infinite, as R and the tool refuse
+        # it; the largest values that round to a finite float32 are kept.
+        edge = float(np.nextafter(np.float64(np.finfo(np.float32).max), np.inf))
+        kept = np.array([1.0, edge, -edge, 4.0, np.inf, 5.0])
+        self.assertTrue(same_values(varnex.med3r(kept), c_run("med3r", kept.astype(np.float32), 10)))
+        for routine, f in (("smooth", varnex.smooth), ("med3r", varnex.med3r), ("hann", varnex.hann),
+                           ("split", varnex.split)):
+            with self.subTest(routine=routine):
+                cases = [([1, 2, 1e39, 4, 5], "at index 2 (1e+39;"),
+                         (np.array([[1, 2, 3], [4, np.nan, -1e300]]), "at index (1, 2) (-1e+300;"),
+                         (np.array([1, np.inf, 3, 3.5e38], np.longdouble), "at index 3 (3.5e+38;")]
+                for x, where in cases:
+                    for policy in ("propagate", "omit", "raise"):
+                        if policy == "raise" and where.startswith("at index (1, 2)"):
+                            continue  # the NaN is named first
+                        with self.assertRaises(ValueError) as caught:
+                            f(x, nan_policy=policy)
+                        self.assertEqual(str(caught.exception), f"{routine}: x has a value beyond single precision "
+                                         f"{where} its nearest float32 is infinite)")
+                # A value under a mask is left out, and not looked at.
+                hidden = np.ma.MaskedArray([1.0, 1e39, 3.0, 4.0], mask=[0, 1, 0, 0])
+                got = f(hidden)
+                self.assertEqual(np.ma.getdata(got[0] if routine == "split" else got)[1], 1e39)
+        self.expect_amed3("amed3: c has a value beyond single precision (1e+39; its nearest float32 is infinite)",
+                          1, 2, 1e39)
+        self.expect_amed3("amed3: b has a value beyond single precision at index (0, 1) (-1e+300; its nearest "
+                          "float32 is infinite)", [[0, 0]], [[0, -1e300]], 0)
+
+    def expect_amed3(self, message, *args):
+        with self.assertRaises(ValueError) as caught:
+            varnex.amed3(*args)
+        self.assertEqual(str(caught.exception), message)
+
+    def test_omitted_values_keep_their_place_in_every_row(self):
+        # 2-d input with values left out: each row's marks and left-out
+        # values are its own (nothing carried from the row before), and
+        # float64 values left out come back exactly, not rounded to float32.
+        x = np.array([[1, 2, 3, 7, 7, 3, 2, 1], [1, 2, 3, np.nan, 7, 3, 9, 1]])
+        y, marks = varnex.split(x, nan_policy="omit")
+        self.assertEqual(marks[0].tolist(), [0, 0, 0, 1, 0, 0, 0])
+        self.assertEqual(marks[1].tolist(), [0, 0, 0, 0, 0, 0, 0])
+        fine = 1 + 2**-40
+        masked = np.ma.MaskedArray([[4.0, fine, 1, 3, 8], [fine, 1, 3, 8, 2]], mask=[[0, 1, 0, 0, 0], [1, 0, 0, 0, 0]])
+        for f in (varnex.smooth, varnex.hann, varnex.med3r):
+            got = np.ma.getdata(f(masked))
+            self.assertEqual((got[0, 1], got[1, 0]), (fine, fine))
 
 
 class Results(unittest.TestCase):
@@ -444,8 +486,13 @@ class Band(unittest.TestCase):
             (ValueError, "solve_banded: b must contain only finite numbers", ((1, 1), np.ones((3, 4)), [1, np.inf, 1, 1])),
             (ValueError, "solve_banded: ab must contain only finite numbers", ((0, 0), [[np.nan, 1]], [1, 1])),
             (ValueError, "solve_banded: ab has 4 columns, b has 3 rows", ((1, 1), np.ones((3, 4)), [1, 1, 1])),
-            (ValueError, "BandLU.from_banded: ab has shape (3, 4); (l, u) = (1, 2) needs 4 rows and at least one "
+            (ValueError, "solve_banded: ab has shape (3, 4); (l, u) = (1, 2) needs 4 rows and at least one "
                          "column", ((1, 2), np.ones((3, 4)), [1, 1, 1, 1])),
+            (ValueError, "solve_banded: ab has 4 columns, b has no rows", ((1, 1), np.ones((3, 4)), 1.0)),
+            (ValueError, "solve_banded: b is a masked array, whose masked values a band system cannot leave out; "
+                         "fill them first (numpy.ma.filled)", ((0, 0), [[1.0, 2]], np.ma.MaskedArray([1.0, 2]))),
+            (ValueError, "solve_banded: ab is a masked array, whose masked values a band system cannot leave out; "
+                         "fill them first (numpy.ma.filled)", ((0, 0), np.ma.MaskedArray([[1.0, 2]]), [1.0, 2])),
             (ValueError, "solve_banded: l and u must not be negative, got (-1, 1)", ((-1, 1), np.ones((1, 2)), [1, 1])),
             (TypeError, "solve_banded: (l, u) must be a pair of integers", (3, np.ones((1, 2)), [1, 1])),
             (TypeError, "solve_banded: l must be an integer, got float", ((1.0, 1), np.ones((3, 2)), [1, 1])),
@@ -458,6 +505,38 @@ class Band(unittest.TestCase):
         # A corner that is not finite is no element, and is not read.
         x = varnex.solve_banded((1, 1), [[np.nan, 1, 1], [4, 4, 4], [1, 1, np.nan]], [1, 1, 1], check_finite=False)
         np.testing.assert_allclose(x, np.linalg.solve([[4, 1, 0], [1, 4, 1], [0, 1, 4]], [1, 1, 1]), rtol=1e-14)
+
+    def test_solve_banded_types_and_shapes_as_scipy(self):
+        import scipy.linalg
+        ab = np.array([[0, 1, 1, 1], [4, 4, 4, 4], [1, 1, 1, 0]])
+        # The result's type: float32 when both are float32 or float16.
+        for a_type, b_type, want in [(np.float32, np.float32, np.float32), (np.float16, np.float32, np.float32),
+                                     (np.float32, np.float64, np.float64), (np.float64, np.float32, np.float64),
+                                     (np.int32, np.float32, np.float64), (np.float32, np.int64, np.float64),
+                                     (np.longdouble, np.float32, np.float64)]:
+            with self.subTest(ab=a_type, b=b_type):
+                x = varnex.solve_banded((1, 1), ab.astype(a_type), np.arange(1, 5).astype(b_type))
+                self.assertEqual(x.dtype, want)
+                self.assertEqual(x.dtype, scipy.linalg.solve_banded((1, 1), ab.astype(a_type),
+                                                                    np.arange(1, 5).astype(b_type)).dtype)
+                wide = varnex.solve_banded((1, 1), ab.astype(np.float64), np.arange(1, 5).astype(b_type))
+                self.assertEqual(x.tobytes(), wide.astype(want).tobytes())  # computed in float64, then rounded
+        # Every shape of b with n rows, each vector along the first axis
+        # solved as on its own.
+        for ml, mu in ((1, 1), (2, 1)):
+            dense = self.random_band(6, ml, mu, seed=ml)
+            band = self.to_scipy_banded(dense, ml, mu)
+            for shape in [(6,), (6, 1), (6, 3), (6, 0), (6, 2, 3)]:
+                b = np.random.default_rng(len(shape)).uniform(size=shape)
+                with self.subTest(ml=ml, shape=shape):
+                    x = varnex.solve_banded((ml, mu), band, b, check_finite=False)
+                    self.assertEqual(x.shape, shape)
+                    if b.size:  # SciPy 1.10's gtsv path corrupts the heap for b of no columns
+                        np.testing.assert_allclose(x, scipy.linalg.solve_banded((ml, mu), np.nan_to_num(band), b),
+                                                   rtol=1e-12, atol=1e-12)
+                    for index in np.ndindex(*shape[1:]):
+                        column = varnex.solve_banded((ml, mu), band, b[(slice(None),) + index], check_finite=False)
+                        self.assertEqual(x[(slice(None),) + index].tobytes(), column.tobytes())
 
     def test_factors_are_read_only(self):
         lu = varnex.BandLU([[1, 2, 0, 0], [4, 1, 1, 0], [0, 2, 3, 1], [0, 0, 1, 2]])
@@ -474,6 +553,195 @@ class Band(unittest.TestCase):
             lu.ipvt[0] = 100000000
         np.testing.assert_allclose(lu.solve([1, 2, 3, 4]) * 13, [5, 4, 2, 25], rtol=1e-15)
         self.assertFalse(hasattr(lu, "__dict__"))
+
+
+def memory_of(array):
+    """What an array's data belongs to, past the arrays it is a view of."""
+    while isinstance(array, np.ndarray):
+        array = array.base
+    return array
+
+
+class Tampering(unittest.TestCase):
+    """A hostile caller, through Python: nothing changes the factors, and a
+    solve refuses whatever dgbsl_ would index outside its arrays."""
+
+    def setUp(self):
+        # ML = 20: a pivot row beyond the band would reach far outside B.
+        rng = np.random.default_rng(21)
+        self.lu = varnex.BandLU.from_diagonals({k: rng.uniform(-1, 1, 60 - abs(k)) + (9 if k == 0 else 0)
+                                                for k in range(-20, 4)})
+        self.b = rng.uniform(size=60)
+        self.x = self.lu.solve(self.b)
+
+    def solves_as_before(self):
+        self.assertEqual(self.lu.solve(self.b).tobytes(), self.x.tobytes())
+
+    def test_numpy_cannot_make_the_factors_writeable(self):
+        for array in (self.lu.abd, self.lu.ipvt):
+            with self.assertRaises(ValueError):
+                array.flags.writeable = True
+            with self.assertRaises(ValueError):
+                array.setflags(write=True)
+            self.assertIsInstance(memory_of(array), bytes)
+            self.assertFalse(np.lib.stride_tricks.as_strided(array, writeable=True).flags.writeable)
+            with self.assertRaises(ValueError):
+                np.copyto(array, 0)
+        self.solves_as_before()
+
+    def test_the_state_cannot_be_set_replaced_or_made_again(self):
+        lu = self.lu
+        for name in ("_state", "_n", "_ipvt", "n", "abd"):
+            with self.subTest(name=name):
+                with self.assertRaises(AttributeError):
+                    object.__setattr__(lu, name, np.zeros(60, np.intc))
+                with self.assertRaises(AttributeError):
+                    object.__delattr__(lu, name)
+        with self.assertRaises(TypeError) as caught:
+            lu.__init__([[1.0]])
+        self.assertEqual(str(caught.exception), "BandLU: the factors are made once; make a new BandLU for another "
+                                                "matrix")
+        self.solves_as_before()
+        empty = varnex.BandLU.__new__(varnex.BandLU)
+        for call in (lambda: empty.solve([1.0]), lambda: empty.n, lambda: repr(empty), lambda: pickle.dumps(empty)):
+            with self.assertRaises(ValueError) as caught:
+                call()
+            self.assertEqual(str(caught.exception), "BandLU: this object was not made by a BandLU constructor and "
+                                                    "holds no factors")
+
+        class Sub(varnex.BandLU):
+            pass
+        sub = Sub([[2.0, 1.0], [1.0, 2.0]])
+        object.__setattr__(sub, "_state", None)  # lands in the subclass's __dict__, never read
+        self.assertEqual(sub.solve([3.0, 3.0]).tolist(), [1.0, 1.0])
+
+    def test_init_refused_while_other_threads_solve(self):
+        import threading
+        results, errors = [], []
+
+        def solve():
+            for _ in range(200):
+                results.append(self.lu.solve(np.tile(self.b[:, None], 8)).tobytes())
+
+        threads = [threading.Thread(target=solve) for _ in range(3)]
+        for thread in threads:
+            thread.start()
+        for _ in range(200):
+            try:
+                self.lu.__init__(np.eye(3))
+            except TypeError as error:
+                errors.append(error)
+        for thread in threads:
+            thread.join()
+        self.assertEqual(len(errors), 200)
+        self.assertEqual(set(results), {np.tile(self.x[:, None], 8).tobytes()})
+
+    @unittest.skipUnless(varnex._smoothers.COMPILED, "the compiled loops' own checks")
+    def test_the_compiled_solve_checks_what_it_is_handed(self):
+        solve = varnex._smoothers._compiled.solve_columns
+        lu, n = self.lu, self.lu.n
+        abd, ipvt, lda = lu.abd, lu.ipvt, lu.abd.shape[0]
+        far = ipvt.copy()
+        far[3] = 10**6  # a pivot row a million rows down
+        beyond = ipvt.copy()
+        beyond[40] = 41 + lu.ml  # one past the band
+        before = ipvt.copy()
+        before[10] = 10  # above the diagonal
+        cases = [
+            ((abd, lda, n, lu.ml, lu.mu, far), "BandLU.solve: pivot row 1000000 of step 4 is outside 4..24: these "
+                                               "are not the factors dgbfa_ made"),
+            ((abd, lda, n, lu.ml, lu.mu, beyond), "BandLU.solve: pivot row 61 of step 41 is outside 41..60: these "
+                                                  "are not the factors dgbfa_ made"),
+            ((abd, lda, n, lu.ml, lu.mu, before), "BandLU.solve: pivot row 10 of step 11 is outside 11..31: these "
+                                                  "are not the factors dgbfa_ made"),
+            ((abd, lda, n + 1, lu.ml, lu.mu, ipvt), "BandLU.solve: the factors hold 2640 doubles, lda 44 x n 61 "
+                                                    "needed"),
+            ((abd, lda - 1, n, lu.ml, lu.mu, ipvt), "BandLU.solve: the factors' sizes do not fit (n 60, ml 20, "
+                                                    "mu 3, lda 43)"),
+            ((abd[:, :-1].copy(order="F"), lda, n, lu.ml, lu.mu, ipvt), "BandLU.solve: the factors hold 2596 "
+                                                                        "doubles, lda 44 x n 60 needed"),
+            ((abd, lda, n, lu.ml, lu.mu, ipvt[:-1].copy()), "BandLU.solve: the pivots hold 59 ints, n = 60 needed"),
+            ((abd, lda, n, -1, lu.mu + 2, ipvt), "BandLU.solve: the factors' sizes do not fit (n 60, ml -1, mu 5, "
+                                                 "lda 44)"),
+        ]
+        for args, message in cases:
+            with self.subTest(message=message):
+                x = self.b.copy()
+                with self.assertRaises(ValueError) as caught:
+                    solve(*args, x, 0)
+                self.assertEqual(str(caught.exception), message)
+                self.assertEqual(x.tobytes(), self.b.tobytes())  # nothing written
+        for b, error in [(np.zeros(61), ValueError), (np.zeros(60, np.float32), TypeError),
+                         (np.frombuffer(bytes(480)), (ValueError, BufferError, TypeError))]:
+            with self.assertRaises(error):
+                solve(abd, lda, n, lu.ml, lu.mu, ipvt, b, 0)
+        with self.assertRaises(TypeError):
+            solve(abd.astype(np.float32), lda, n, lu.ml, lu.mu, ipvt, self.b.copy(), 0)
+        with self.assertRaises(TypeError):
+            solve(abd, lda, n, lu.ml, lu.mu, ipvt.astype(np.int64), self.b.copy(), 0)
+        # Right-hand sides over the factors' own memory.
+        shared = np.zeros(lda * n)
+        with self.assertRaises(ValueError) as caught:
+            solve(shared, lda, n, lu.ml, lu.mu, ipvt, shared[:n], 0)
+        self.assertEqual(str(caught.exception), "BandLU.solve: the right-hand side shares memory with the factors")
+        x = self.b.copy()
+        solve(abd, lda, n, lu.ml, lu.mu, ipvt, x, 0)
+        self.assertEqual(x.tobytes(), self.x.tobytes())
+
+    def test_the_ctypes_solve_checks_too(self):
+        from varnex import _band
+        f = _band._state(self.lu)
+        far = f.ipvt.copy()
+        far[3] = 10**6
+        with self.assertRaises(ValueError):
+            _band._solve_columns(f._replace(ipvt=far), self.b.copy(), 0)
+
+    def test_pickle_and_copies_round_trip(self):
+        import copy
+        for restored in (pickle.loads(pickle.dumps(self.lu)), copy.deepcopy(self.lu), copy.copy(self.lu),
+                         pickle.loads(pickle.dumps(varnex.BandLU([[1.0, 1.0], [0.0, 0.0]])))):
+            with self.subTest(restored=repr(restored)):
+                self.assertIsInstance(memory_of(restored.abd), bytes)
+                with self.assertRaises(ValueError):
+                    restored.ipvt.flags.writeable = True
+                if restored.n == 60:
+                    self.assertEqual(restored.solve(self.b).tobytes(), self.x.tobytes())
+                    self.assertEqual(restored.abd.tobytes(), self.lu.abd.tobytes())
+                else:
+                    self.assertEqual(restored.zero_pivot, 2)
+
+    def test_tampered_pickles_are_refused_at_load(self):
+        function, (n, ml, mu, abd, ipvt, zero_pivot) = self.lu.__reduce__()
+        far = ipvt.copy()
+        far[3] = 10**6
+        last = ipvt.copy()
+        last[-1] = 59
+        diagonal_zero = abd.copy()
+        diagonal_zero[ml + mu, 7] = 0.0
+        cases = [
+            ((n, ml, mu, abd, far, zero_pivot), "pivot row 1000000 of step 4 is outside 4..24"),
+            ((n, ml, mu, abd, last, zero_pivot), "pivot row 59 of step 60 is outside 60..60"),
+            ((n + 1, ml, mu, abd, ipvt, zero_pivot), "abd must be a float64 array of shape (44, 61)"),
+            ((n, ml - 1, mu, abd, ipvt, zero_pivot), "abd must be a float64 array of shape (42, 60)"),
+            ((n, ml, mu, abd.astype(np.float32), ipvt, zero_pivot), "abd must be a float64 array of shape (44, 60)"),
+            ((n, ml, mu, abd.tolist(), ipvt, zero_pivot), "abd must be a float64 array of shape (44, 60)"),
+            ((n, ml, mu, abd, ipvt.astype(float), zero_pivot), "ipvt must be an integer array of shape (60,)"),
+            ((n, ml, mu, abd, ipvt, 5), "zero_pivot = 5 does not match the diagonal of U"),
+            ((n, ml, mu, diagonal_zero, ipvt, 0), "zero_pivot = 0 does not match the diagonal of U"),
+            ((0, 0, 0, np.zeros((1, 0)), np.zeros(0, np.intc), 0), "n = 0"),
+        ]
+        for args, why in cases:
+            with self.subTest(why=why):
+                with self.assertRaises(ValueError) as caught:
+                    pickle.loads(pickle.dumps((function, args)))[0](*args)
+                self.assertEqual(str(caught.exception), f"BandLU (unpickled): the factors are not dgbfa_'s: {why}")
+        with self.assertRaises(ValueError):
+            function(n, ml, -1, abd, ipvt, zero_pivot)
+        with self.assertRaises(TypeError):
+            function(float(n), ml, mu, abd, ipvt, zero_pivot)
+        # Byte order is no tampering: a big-endian copy restores the same factors.
+        same = function(n, ml, mu, abd.astype(">f8"), ipvt.astype(">i4"), zero_pivot)
+        self.assertEqual(same.solve(self.b).tobytes(), self.x.tobytes())
 
 
 def lib_amed3(a, b, c):
@@ -540,6 +808,17 @@ class Errors(unittest.TestCase):
                     varnex.BandLU.from_diagonals, {0: [1, 2, 3], 1: [1, 2, 3]})
         self.expect(ValueError, "BandLU.from_diagonals: the main diagonal (offset 0) is missing",
                     varnex.BandLU.from_diagonals, {1: [1]})
+        self.expect(ValueError, "BandLU.from_diagonals: the main diagonal is empty; a matrix needs at least one value",
+                    varnex.BandLU.from_diagonals, {0: []})
+        self.expect(ValueError, "BandLU.from_diagonals: offset 2 is outside a matrix of order 2",
+                    varnex.BandLU.from_diagonals, {0: [1, 1], 2: []})
+        for call in (lambda m: varnex.BandLU(m), lambda m: varnex.BandLU.from_banded((0, 1), m),
+                     lambda m: varnex.BandLU.from_diagonals({0: m[0]})):
+            with self.assertRaises(ValueError) as caught:
+                call(np.ma.MaskedArray([[1.0, 2.0], [0.0, 3.0]], mask=[[0, 1], [0, 0]]))
+            self.assertIn("masked array, whose masked values a band system cannot leave out", str(caught.exception))
+        self.expect(ValueError, "BandLU.solve: b is a masked array, whose masked values a band system cannot leave "
+                    "out; fill them first (numpy.ma.filled)", varnex.BandLU([[2.0]]).solve, np.ma.MaskedArray([1.0]))
         lu = varnex.BandLU([[1, 1], [0, 0]])
         self.assertEqual(lu.zero_pivot, 2)
         self.expect(varnex.SingularMatrixError, "BandLU.solve: U(2, 2) is zero; the system has no unique solution",
@@ -564,6 +843,14 @@ class Errors(unittest.TestCase):
         run = import_with(VARNEX_LIBRARY=__file__)
         self.assertNotEqual(run.returncode, 0)
         self.assertIn(f"ImportError: varnex: VARNEX_LIBRARY names {__file__}, which does not load (", run.stderr)
+        # A library that loads but is not varnex (the C library's maths).
+        other = ctypes.util.find_library("m")
+        libm = ctypes.CDLL(other)._name
+        run = import_with(VARNEX_LIBRARY=libm if os.path.isabs(libm) else "/lib/x86_64-linux-gnu/" + libm)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertRegex(run.stderr, r"ImportError: varnex: VARNEX_LIBRARY names \S+, which loads but is not "
+                                     r"varnex: it has no amed3_, med3r_, split_, hann_, smooth_, dgbfa_, dgbsl_, "
+                                     r"daxpy_, ddot_, dscal_, idamax_\n")
 
     def test_library_nowhere_lists_where_it_looked(self):
         # From a tree with no library beside the module (the source tree) on

@@ -90,9 +90,61 @@ class Pandas(unittest.TestCase):
                 self.assertTrue(same(rows.iloc[7].to_numpy(), f(frame.iloc[7].to_numpy(np.float64))))
         with self.assertRaises(TypeError) as caught:
             varnex.hann(pd.DataFrame({"a": [1.0, 2, 3], "b": ["x", "y", "z"]}))
-        self.assertEqual(str(caught.exception), "hann: column 'b' must hold real numbers, got dtype object")
+        self.assertEqual(str(caught.exception), "hann: column 1 ('b') must hold real numbers, got dtype object")
         with self.assertRaises(TypeError):
             varnex.hann(frame, out=np.zeros((50, 3), np.float32))
+
+    def test_axes_as_pandas_means_them(self):
+        # A Series has one axis, however it is named; a DataFrame's axis 0 or
+        # "index" smooths each column, 1 or "columns" each row, and -1 is
+        # refused (pandas has no axis -1), not taken as NumPy's last axis.
+        series = pd.Series([4.0, 1, 3, 8, 2, 2, 9, 5], index=list("abcdefgh"), name="s")
+        want = varnex.smooth(series.to_numpy())
+        for axis in (0, -1, "index"):
+            with self.subTest(axis=axis):
+                got = varnex.smooth(series, axis=axis)
+                self.assertTrue(same(got.to_numpy(), want) and got.index.equals(series.index))
+        frame = pd.DataFrame(np.arange(40.0).reshape(8, 5) ** 1.5 % 7)
+        columns, rows = varnex.hann(frame.to_numpy(), axis=0), varnex.hann(frame.to_numpy(), axis=1)
+        for axis, want_frame in ((0, columns), ("index", columns), (1, rows), ("columns", rows)):
+            with self.subTest(axis=axis):
+                self.assertTrue(same(varnex.hann(frame, axis=axis).to_numpy(), want_frame))
+        self.assertTrue(same(varnex.hann(frame).to_numpy(), columns))
+        with self.assertRaises(ValueError):
+            varnex.hann(frame, axis=-1)
+
+    def test_duplicate_column_names_go_by_position(self):
+        frame = pd.concat([pd.DataFrame({"flow": [4.0, 1, 3, 8, 2, 9]}), pd.DataFrame({"flow": [1.0, 2, 3, 7, 7, 3]}),
+                           pd.DataFrame({"x": np.float32([5, 5, 1, 1, 2, 0])})], axis=1)
+        for name, f in SMOOTHERS.items():
+            with self.subTest(smoother=name):
+                got = f(frame)
+                self.assertEqual(list(got.columns), ["flow", "flow", "x"])
+                for position in range(3):
+                    self.assertTrue(same(got.iloc[:, position].to_numpy(),
+                                         f(frame.iloc[:, position].to_numpy(np.float64))), position)
+        with self.assertRaises(TypeError) as caught:
+            varnex.smooth(pd.concat([frame, pd.DataFrame({"flow": list("abcdef")})], axis=1))
+        self.assertEqual(str(caught.exception), "smooth: column 3 ('flow') must hold real numbers, got dtype object")
+
+    def test_amed3_keeps_labels(self):
+        a = pd.Series([1.0, 5, 9, 2], index=[10, 20, 30, 40], name="a")
+        b = pd.Series([4.0, 4, 4, 4], index=[10, 20, 30, 40], name="a")
+        got = varnex.amed3(a, b, [0, 0, 7, 8])
+        self.assertIsInstance(got, pd.Series)
+        self.assertEqual((got.tolist(), list(got.index), got.name), ([1.0, 4.0, 7.0, 4.0], [10, 20, 30, 40], "a"))
+        self.assertIsNone(varnex.amed3(a, b.rename("b"), 0).name)
+        with self.assertRaises(ValueError) as caught:
+            varnex.amed3(a, b.set_axis([1, 2, 3, 4]), 0)
+        self.assertEqual(str(caught.exception), "amed3: the pandas arguments must have the same labels")
+        frame = pd.DataFrame({"p": [1.0, 9], "q": [3.0, -1]}, index=["x", "y"])
+        got = varnex.amed3(frame, 2, frame * 0)
+        self.assertEqual((got.to_numpy().tolist(), list(got.index), list(got.columns)),
+                         ([[1.0, 2.0], [2.0, 0.0]], ["x", "y"], ["p", "q"]))
+        with self.assertRaises(ValueError) as caught:
+            varnex.amed3(pd.Series([1.0, 1e39]), 0, 0)
+        self.assertEqual(str(caught.exception), "amed3: a has a value beyond single precision at index 1 (1e+39; "
+                                                "its nearest float32 is infinite)")
 
 
 class Xarray(unittest.TestCase):
@@ -164,6 +216,21 @@ class Dask(unittest.TestCase):
         self.assertTrue(same(varnex.smooth(da.from_array(values, chunks=(7, 60)), nan_policy="omit").compute(),
                              varnex.smooth(values, nan_policy="omit")))
 
+    def test_refusals_name_the_index_in_the_whole_array(self):
+        values = np.zeros((6, 40))
+        values[4, 33] = np.nan
+        values[5, 2] = -1e300
+        for chunks, axis in (((2, 40), -1), ((6, 10), 0)):
+            with self.subTest(chunks=chunks):
+                lazy = da.from_array(values, chunks=chunks)
+                with self.assertRaises(ValueError) as caught:
+                    varnex.smooth(lazy[:5], axis=axis, nan_policy="raise").compute()
+                self.assertEqual(str(caught.exception), "smooth: x has a NaN at index (4, 33) (nan_policy='raise')")
+                with self.assertRaises(ValueError) as caught:
+                    varnex.hann(lazy[5:], axis=axis).compute()
+                self.assertEqual(str(caught.exception), "hann: x has a value beyond single precision at index (0, 2) "
+                                                        "(-1e+300; its nearest float32 is infinite)")
+
 
 class Distributed(unittest.TestCase):
     def test_local_cluster_two_workers(self):
@@ -178,6 +245,12 @@ class Distributed(unittest.TestCase):
                 with self.subTest(smoother=name):
                     got = client.compute(f(lazy)).result()
                     self.assertTrue(same(got, f(values)))
+            # Factors travel to a worker process (pickled, checked again on
+            # arrival) and solve there as here.
+            lu = varnex.BandLU.from_diagonals({-1: [1.0] * 99, 0: np.arange(4.0, 104), 2: [0.5] * 98})
+            b = np.arange(100.0)
+            remote = client.submit(lu.solve, b, True).result()
+            self.assertEqual(remote.tobytes(), lu.solve(b, transpose=True).tobytes())
 
 
 if __name__ == "__main__":
