@@ -165,7 +165,8 @@ class Loops(unittest.TestCase):
             with self.subTest(routine=routine):
                 cases = [([1, 2, 1e39, 4, 5], "at index 2 (1e+39;"),
                          (np.array([[1, 2, 3], [4, np.nan, -1e300]]), "at index (1, 2) (-1e+300;"),
-                         (np.array([1, np.inf, 3, 3.5e38], np.longdouble), "at index 3 (3.5e+38;")]
+                         (np.array([1, np.inf, 3, 3.5e38], np.longdouble), "at index 3 (3.5e+38;"),
+                         ([1.0, -3.5e38, 2.0], "at index 1 (-3.5e+38;"), ([3.5e38, 0.0], "at index 0 (3.5e+38;")]
                 for x, where in cases:
                     for policy in ("propagate", "omit", "raise"):
                         if policy == "raise" and where.startswith("at index (1, 2)"):
@@ -691,10 +692,13 @@ class Tampering(unittest.TestCase):
     def test_the_ctypes_solve_checks_too(self):
         from varnex import _band
         f = _band._state(self.lu)
-        far = f.ipvt.copy()
-        far[3] = 10**6
-        with self.assertRaises(ValueError):
-            _band._solve_columns(f._replace(ipvt=far), self.b.copy(), 0)
+        far, before = f.ipvt.copy(), f.ipvt.copy()
+        far[3], before[10] = 10**6, 10
+        for ipvt in (far, before):
+            x = self.b.copy()
+            with self.assertRaises(ValueError):
+                _band._solve_columns(f._replace(ipvt=ipvt), x, 0)
+            self.assertEqual(x.tobytes(), self.b.tobytes())
 
     def test_pickle_and_copies_round_trip(self):
         import copy
@@ -714,13 +718,14 @@ class Tampering(unittest.TestCase):
         function, (n, ml, mu, abd, ipvt, zero_pivot) = self.lu.__reduce__()
         far = ipvt.copy()
         far[3] = 10**6
-        last = ipvt.copy()
-        last[-1] = 59
+        last, past = ipvt.copy(), ipvt.copy()
+        last[-1], past[-1] = 59, 61
         diagonal_zero = abd.copy()
         diagonal_zero[ml + mu, 7] = 0.0
         cases = [
             ((n, ml, mu, abd, far, zero_pivot), "pivot row 1000000 of step 4 is outside 4..24"),
             ((n, ml, mu, abd, last, zero_pivot), "pivot row 59 of step 60 is outside 60..60"),
+            ((n, ml, mu, abd, past, zero_pivot), "pivot row 61 of step 60 is outside 60..60"),
             ((n + 1, ml, mu, abd, ipvt, zero_pivot), "abd must be a float64 array of shape (44, 61)"),
             ((n, ml - 1, mu, abd, ipvt, zero_pivot), "abd must be a float64 array of shape (42, 60)"),
             ((n, ml, mu, abd.astype(np.float32), ipvt, zero_pivot), "abd must be a float64 array of shape (44, 60)"),
