@@ -5,9 +5,12 @@ two sides interleaved, the fastest of ROUNDS rounds each:
   100 x 10^5) against a C loop of smooth_ over the same rows, each row
   copied into the result first (bench/python_rows_loop.c); the face makes
   its result array each call, the C loop writes into one made before;
-- varnex.solve_banded from SciPy's layout, n = 10^5, against
-  scipy.linalg.solve_banded (ML = MU = 1, where SciPy uses the tridiagonal
-  gtsv, and 32), end to end;
+- varnex.solve_banded from SciPy's layout against scipy.linalg.solve_banded
+  (ML = MU = 1, where SciPy uses the tridiagonal gtsv, and 32), end to end,
+  n = 10 to 10^5 (small systems measure the per-call overhead: the fastest
+  of ROUNDS rounds of enough calls to take a millisecond);
+- the check of the factors that every BandLU.solve makes in C (sizes and
+  every pivot row), against the solve itself, n = 10^5;
 - BandLU.solve of 50 right-hand sides against SciPy's dgbtrs on the
   factors of dgbtrf, both factored before the timing.
 
@@ -60,22 +63,57 @@ def rows(loop):
         print(f"  {count:>7} x {n:<6}  {python * 1e3:9.2f}  {c * 1e3:7.2f}  {python / c:5.2f}  <= {goal}")
 
 
+def calls_in(run, seconds=1e-3):
+    """How many calls of run take about `seconds` (one at least)."""
+    start, calls = time.perf_counter(), 0
+    while time.perf_counter() - start < seconds:
+        run()
+        calls += 1
+    return calls
+
+
+def repeated(run, calls):
+    def loop():
+        for _ in range(calls):
+            run()
+    return loop
+
+
 def band():
     import scipy.linalg
     import scipy.linalg.lapack
-    n = 10**5
     rng = np.random.default_rng(2)
-    print(f"varnex.solve_banded vs scipy.linalg.solve_banded from SciPy's layout, n = {n}, end to end:")
-    print(f"  {'ML = MU':>7}  {'varnex ms':>9}  {'SciPy ms':>8}  {'ratio':>5}  goal")
-    for k, goal in ((1, 1.0), (32, 0.5)):
-        ab = rng.uniform(-1, 1, (2 * k + 1, n))
-        ab[k] += 2 * k + 2  # diagonally dominant
-        b = rng.uniform(-1, 1, n)
-        ours, theirs = interleaved(lambda: varnex.solve_banded((k, k), ab, b),
-                                   lambda: scipy.linalg.solve_banded((k, k), ab, b))
-        np.testing.assert_allclose(varnex.solve_banded((k, k), ab, b), scipy.linalg.solve_banded((k, k), ab, b),
-                                   rtol=1e-10, atol=1e-12)
-        print(f"  {k:>7}  {ours * 1e3:9.2f}  {theirs * 1e3:8.2f}  {ours / theirs:5.2f}  <= {goal}")
+    print("varnex.solve_banded vs scipy.linalg.solve_banded from SciPy's layout, end to end, per call:")
+    print(f"  {'n':>6}  {'ML = MU':>7}  {'varnex us':>10}  {'SciPy us':>10}  {'ratio':>5}  goal")
+    for n in (10, 100, 1000, 10**5):
+        for k in (1, 32):
+            goal = 1.25 if (n, k) == (10**5, 1) else 0.5 if (n, k) == (10**5, 32) else 1.0
+            ab = rng.uniform(-1, 1, (2 * k + 1, n))
+            ab[k] += 2 * k + 2  # diagonally dominant
+            b = rng.uniform(-1, 1, n)
+            calls = calls_in(lambda: varnex.solve_banded((k, k), ab, b))
+            ours = repeated(lambda: varnex.solve_banded((k, k), ab, b), calls)
+            theirs = repeated(lambda: scipy.linalg.solve_banded((k, k), ab, b), calls)
+            np.testing.assert_allclose(varnex.solve_banded((k, k), ab, b), scipy.linalg.solve_banded((k, k), ab, b),
+                                       rtol=1e-10, atol=1e-12)
+            mine, scipys = interleaved(ours, theirs)
+            print(f"  {n:>6}  {k:>7}  {mine / calls * 1e6:10.2f}  {scipys / calls * 1e6:10.2f}  "
+                  f"{mine / scipys:5.2f}  <= {goal}")
+    if varnex._smoothers.COMPILED:
+        n = 10**5
+        print(f"BandLU.solve's check of the factors (sizes, every pivot row) vs the solve, n = {n}:")
+        for k in (1, 32):
+            ab = rng.uniform(-1, 1, (2 * k + 1, n))
+            ab[k] += 2 * k + 2
+            lu = varnex.BandLU.from_banded((k, k), ab)
+            solve = varnex._smoothers._compiled.solve_columns
+            x, none = rng.uniform(-1, 1, n), np.empty(0)
+            checked, _ = interleaved(lambda: solve(lu.abd, 3 * k + 1, n, k, k, lu.ipvt, none, 0),
+                                     lambda: None, rounds=3 * ROUNDS)
+            solved, _ = interleaved(lambda: solve(lu.abd, 3 * k + 1, n, k, k, lu.ipvt, x, 0), lambda: None)
+            print(f"  ML = MU = {k:>2}: check {checked * 1e6:8.1f} us, check and solve {solved * 1e6:8.1f} us: "
+                  f"{checked / solved:.3f} of the call")
+    n = 10**5
     k, columns = 4, 50
     ab = rng.uniform(-1, 1, (2 * k + 1, n))
     ab[k] += 2 * k + 2

@@ -466,18 +466,18 @@ def solve_banded(l_and_u: Tuple[int, int], ab: ArrayLike, b: ArrayLike, overwrit
     lower, upper = _l_and_u(l_and_u, routine)
     ab_array = _real_array(ab, routine, "ab", masked=False)
     b_array = _real_array(b, routine, "b", masked=False)
-    if check_finite:
-        for name, array in (("ab", ab_array), ("b", b_array)):
-            if array.dtype.kind == "f" and not np.isfinite(array).all():
-                raise ValueError(f"{routine}: {name} must contain only finite numbers")
     band = _banded(ab_array, lower, upper, routine)
     n = band.shape[1]
     if b_array.ndim == 0 or b_array.shape[0] != n:
         raise ValueError(f"{routine}: ab has {n} columns, b has {b_array.shape[0] if b_array.ndim else 'no'} rows")
     x = _columns_of(b_array)
-    if _smoothers.COMPILED:
-        info = _smoothers._compiled.solve_banded(band, lower, upper, x)
+    if _smoothers.COMPILED:  # the finite check made while the compiled call copies
+        info = _smoothers._compiled.solve_banded(band, lower, upper, x, check_finite)
     else:
+        if check_finite:
+            for name, array in (("ab", ab_array), ("b", b_array)):
+                if array.dtype.kind == "f" and not np.isfinite(array).all():
+                    raise ValueError(f"{routine}: {name} must contain only finite numbers")
         lu = BandLU.__new__(BandLU)
         _factor_banded(lu, band, lower, upper)
         info = _state(lu).zero_pivot

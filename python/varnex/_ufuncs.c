@@ -406,8 +406,15 @@ static Py_ssize_t check_solve(const Py_buffer *abd, int lda, int n, int ml, int 
                      ipvt->len / (Py_ssize_t)sizeof(int), n);
         return -1;
     }
+    /* One pass with no branch per pivot (vectorised), a second to name the
+     * first bad one only when there is one. */
     const int *pivots = ipvt->buf;
+    int bad = 0;
     for (int k = 1; k < n; ++k) {
+        const int row = pivots[k - 1], last = ml < n - k ? k + ml : n;
+        bad |= (row < k) | (row > last);
+    }
+    for (int k = 1; bad && k < n; ++k) {
         const int row = pivots[k - 1], last = ml < n - k ? k + ml : n;
         if (row < k || row > last) {
             PyErr_Format(PyExc_ValueError, "%s: pivot row %d of step %d is outside %d..%d: these are not the "
@@ -474,20 +481,30 @@ static PyObject *solve_columns(PyObject *self, PyObject *args)
     Py_RETURN_NONE;
 }
 
+/* Nonzero where a value is an infinity or a NaN; no branch per value. */
+static int nonfinite_in(const char *at, npy_intp count, npy_intp step)
+{
+    int seen = 0;
+    for (npy_intp i = 0; i < count; ++i)
+        seen |= !isfinite(*(const double *)(at + i * step));
+    return seen;
+}
+
 PyDoc_STRVAR(solve_banded_doc,
-             "solve_banded(ab, ml, mu, x) -> info\n\n"
+             "solve_banded(ab, ml, mu, x, check_finite) -> info\n\n"
              "scipy.linalg.solve_banded's work in one call: ab (any real array of ml + mu + 1 rows and\n"
              "n >= 1 columns, a[i, j] at ab[mu + i - j, j]; its corners are not read) laid out as band\n"
              "storage, factored by dgbfa_, and, when no pivot is zero, every column of x (a writable\n"
              "contiguous float64 buffer of whole columns of n, b on entry) solved by dgbsl_ in place.\n"
+             "With check_finite, an infinity or NaN anywhere in ab or x is a ValueError first.\n"
              "Returns dgbfa_'s INFO: 0, or the last zero pivot, and x is then left as it was.");
 
 static PyObject *solve_banded(PyObject *self, PyObject *args)
 {
     (void)self;
     PyObject *ab_object, *x_object;
-    int ml, mu;
-    if (!PyArg_ParseTuple(args, "OiiO", &ab_object, &ml, &mu, &x_object))
+    int ml, mu, check_finite;
+    if (!PyArg_ParseTuple(args, "OiiOp", &ab_object, &ml, &mu, &x_object, &check_finite))
         return NULL;
     if (library.dgbfa == NULL)
         return PyErr_Format(PyExc_RuntimeError, "solve_banded: bind() first");
@@ -518,14 +535,11 @@ static PyObject *solve_banded(PyObject *self, PyObject *args)
         return PyErr_Format(PyExc_ValueError, "solve_banded: x is not a whole number of columns of %d", n);
     }
     const Py_ssize_t columns = x.len / column;
-    if ((size_t)lda > SIZE_MAX / sizeof(double) / (size_t)n) {
-        PyBuffer_Release(&x);
-        Py_DECREF(ab);
-        return PyErr_NoMemory();
-    }
-    /* Zeroed storage: the fill-in rows and the corners stay zero, and only the
-     * slots that stand for elements of the matrix are copied. */
-    double *abd = calloc((size_t)lda * (size_t)n, sizeof(double));
+    /* Storage left unzeroed (no page written twice): only the slots that
+     * stand for elements of the matrix are copied, and dgbfa_ zeroes every
+     * fill-in slot before it reads one; the corners are never read. */
+    double *abd = (size_t)lda <= SIZE_MAX / sizeof(double) / (size_t)n
+                      ? malloc((size_t)lda * (size_t)n * sizeof(double)) : NULL;
     int *ipvt = malloc((size_t)n * sizeof(int));
     if (abd == NULL || ipvt == NULL) {
         free(abd);
@@ -534,32 +548,51 @@ static PyObject *solve_banded(PyObject *self, PyObject *args)
         Py_DECREF(ab);
         return PyErr_NoMemory();
     }
-    int info = 0;
     const char *source = PyArray_BYTES(ab);
     const npy_intp row_step = PyArray_STRIDE(ab, 0), column_step = PyArray_STRIDE(ab, 1);
     for (int j = 0; j < n; ++j) {
         /* ab row r of column j holds a(j + r - mu, j): rows max(0, mu - j)
-         * to min(ml + mu, mu + n - 1 - j). */
+         * to min(ml + mu, mu + n - 1 - j); the others are its corners. */
         const int first = mu - j > 0 ? mu - j : 0;
-        const long long last_wide = (long long)mu + (n - 1 - j) < (long long)ml + mu ? (long long)mu + (n - 1 - j)
-                                                                                     : (long long)ml + mu;
+        const int last = n - 1 - j < ml ? mu + (n - 1 - j) : ml + mu;
+        const char *from = source + j * column_step;
         double *to = abd + (size_t)j * (size_t)lda + (size_t)ml;
-        for (long long r = first; r <= last_wide; ++r)
-            to[r] = *(const double *)(source + r * row_step + j * column_step);
+        if (first == 0 && last == ml + mu)  /* the columns clear of both corners */
+            for (int r = 0; r <= ml + mu; ++r)
+                to[r] = *(const double *)(from + r * row_step);
+        else
+            for (int r = first; r <= last; ++r)
+                to[r] = *(const double *)(from + r * row_step);
     }
-    Py_BEGIN_ALLOW_THREADS
-    library.dgbfa(abd, &lda, &n, &ml, &mu, ipvt, &info);
-    if (info == 0) {
-        const int job = 0;
-        double *b = x.buf;
-        for (Py_ssize_t k = 0; k < columns; ++k)
-            library.dgbsl(abd, &lda, &n, &ml, &mu, ipvt, b + k * (Py_ssize_t)n, &job);
+    /* The whole of ab (its corners too, as SciPy checks them), in one
+     * stream where it is contiguous. */
+    int nonfinite = 0;
+    if (check_finite && (PyArray_IS_C_CONTIGUOUS(ab) || PyArray_IS_F_CONTIGUOUS(ab)))
+        nonfinite = nonfinite_in(source, rows * cols, sizeof(double));
+    else if (check_finite)
+        for (npy_intp r = 0; r < rows; ++r)
+            nonfinite |= nonfinite_in(source + r * row_step, cols, column_step);
+    const char *bad = !check_finite ? NULL
+                      : nonfinite ? "ab"
+                      : nonfinite_in(x.buf, x.len / (Py_ssize_t)sizeof(double), sizeof(double)) ? "b" : NULL;
+    int info = 0;
+    if (bad == NULL) {
+        Py_BEGIN_ALLOW_THREADS
+        library.dgbfa(abd, &lda, &n, &ml, &mu, ipvt, &info);
+        if (info == 0) {
+            const int job = 0;
+            double *b = x.buf;
+            for (Py_ssize_t k = 0; k < columns; ++k)
+                library.dgbsl(abd, &lda, &n, &ml, &mu, ipvt, b + k * (Py_ssize_t)n, &job);
+        }
+        Py_END_ALLOW_THREADS
     }
-    Py_END_ALLOW_THREADS
     free(ipvt);
     free(abd);
     PyBuffer_Release(&x);
     Py_DECREF(ab);
+    if (bad != NULL)
+        return PyErr_Format(PyExc_ValueError, "solve_banded: %s must contain only finite numbers", bad);
     return PyLong_FromLong(info);
 }
 
