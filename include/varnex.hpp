@@ -22,7 +22,9 @@
 #error "varnex.hpp needs C++20 or later (std::span): compile with -std=c++20, or include varnex.h for the C routines"
 #else
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
@@ -54,11 +56,23 @@ inline void check_size(std::size_t got, std::size_t want, const char *routine, c
 }
 
 // A series for the copying forms: float values as they are, double values
-// rounded to float (in the caller's rounding mode), as the other faces do.
-inline std::vector<float> series_of(std::span<const float> x) { return {x.begin(), x.end()}; }
-inline std::vector<float> series_of(std::span<const double> x) {
+// rounded to float (in the caller's rounding mode), as the other faces do. A
+// finite double whose nearest float is infinite (|x| >= 2^128 - 2^103, in
+// every rounding mode) is refused with its position, as every face refuses
+// it: the medians would otherwise hide an infinity that the input never held.
+inline std::vector<float> series_of(std::span<const float> x, const char *) { return {x.begin(), x.end()}; }
+inline std::vector<float> series_of(std::span<const double> x, const char *routine) {
   std::vector<float> out(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) out[i] = static_cast<float>(x[i]);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (std::isfinite(x[i]) && std::fabs(x[i]) >= 0x1.ffffffp127) {
+      char value[32];  // the shortest form that reads back, the same in every rounding mode
+      const auto shown = std::to_chars(value, value + sizeof value, x[i]);
+      throw std::invalid_argument(std::string(routine) + ": x[" + std::to_string(i) + "] = " +
+                                  std::string(value, shown.ptr) +
+                                  " is beyond the range of single precision (its nearest float is infinite)");
+    }
+    out[i] = static_cast<float>(x[i]);
+  }
   return out;
 }
 
@@ -151,18 +165,20 @@ inline void smooth(std::span<float> x, int niter = 2) {
 // The copying forms, each for float and for double values.
 namespace detail {
 template <typename T, typename Smoother>
-std::vector<float> copy_and(std::span<const T> x, Workspace &ws, Smoother smoother) {
-  std::vector<float> out = series_of(x);
+std::vector<float> copy_and(std::span<const T> x, Workspace &ws, const char *routine, Smoother smoother) {
+  std::vector<float> out = series_of(x, routine);
   smoother(std::span<float>(out), ws);
   return out;
 }
 }  // namespace detail
 
 [[nodiscard]] inline std::vector<float> med3r_copy(std::span<const float> x, int maxit, Workspace &ws) {
-  return detail::copy_and(x, ws, [maxit](std::span<float> y, Workspace &w) { med3r(y, maxit, w); });
+  return detail::copy_and(x, ws, "varnex::med3r_copy",
+                          [maxit](std::span<float> y, Workspace &w) { med3r(y, maxit, w); });
 }
 [[nodiscard]] inline std::vector<float> med3r_copy(std::span<const double> x, int maxit, Workspace &ws) {
-  return detail::copy_and(x, ws, [maxit](std::span<float> y, Workspace &w) { med3r(y, maxit, w); });
+  return detail::copy_and(x, ws, "varnex::med3r_copy",
+                          [maxit](std::span<float> y, Workspace &w) { med3r(y, maxit, w); });
 }
 [[nodiscard]] inline std::vector<float> med3r_copy(std::span<const float> x, int maxit = 10) {
   Workspace ws(x.size());
@@ -174,10 +190,12 @@ std::vector<float> copy_and(std::span<const T> x, Workspace &ws, Smoother smooth
 }
 
 [[nodiscard]] inline std::vector<float> split_copy(std::span<const float> x, Workspace &ws) {
-  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { split(y, w); });
+  return detail::copy_and(x, ws, "varnex::split_copy",
+                          [](std::span<float> y, Workspace &w) { split(y, w); });
 }
 [[nodiscard]] inline std::vector<float> split_copy(std::span<const double> x, Workspace &ws) {
-  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { split(y, w); });
+  return detail::copy_and(x, ws, "varnex::split_copy",
+                          [](std::span<float> y, Workspace &w) { split(y, w); });
 }
 [[nodiscard]] inline std::vector<float> split_copy(std::span<const float> x) {
   Workspace ws(x.size());
@@ -189,10 +207,12 @@ std::vector<float> copy_and(std::span<const T> x, Workspace &ws, Smoother smooth
 }
 
 [[nodiscard]] inline std::vector<float> hann_copy(std::span<const float> x, Workspace &ws) {
-  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { hann(y, w); });
+  return detail::copy_and(x, ws, "varnex::hann_copy",
+                          [](std::span<float> y, Workspace &w) { hann(y, w); });
 }
 [[nodiscard]] inline std::vector<float> hann_copy(std::span<const double> x, Workspace &ws) {
-  return detail::copy_and(x, ws, [](std::span<float> y, Workspace &w) { hann(y, w); });
+  return detail::copy_and(x, ws, "varnex::hann_copy",
+                          [](std::span<float> y, Workspace &w) { hann(y, w); });
 }
 [[nodiscard]] inline std::vector<float> hann_copy(std::span<const float> x) {
   Workspace ws(x.size());
@@ -204,10 +224,12 @@ std::vector<float> copy_and(std::span<const T> x, Workspace &ws, Smoother smooth
 }
 
 [[nodiscard]] inline std::vector<float> smooth_copy(std::span<const float> x, int niter, Workspace &ws) {
-  return detail::copy_and(x, ws, [niter](std::span<float> y, Workspace &w) { smooth(y, niter, w); });
+  return detail::copy_and(x, ws, "varnex::smooth_copy",
+                          [niter](std::span<float> y, Workspace &w) { smooth(y, niter, w); });
 }
 [[nodiscard]] inline std::vector<float> smooth_copy(std::span<const double> x, int niter, Workspace &ws) {
-  return detail::copy_and(x, ws, [niter](std::span<float> y, Workspace &w) { smooth(y, niter, w); });
+  return detail::copy_and(x, ws, "varnex::smooth_copy",
+                          [niter](std::span<float> y, Workspace &w) { smooth(y, niter, w); });
 }
 [[nodiscard]] inline std::vector<float> smooth_copy(std::span<const float> x, int niter = 2) {
   Workspace ws(x.size());

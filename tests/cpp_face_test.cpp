@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include <array>
 #include <functional>
@@ -324,6 +326,31 @@ TEST(CppFace, MovedFromObjectsRefuseEveryMember) {
   EXPECT_TRUE(copy.empty());
   copy = third;
   EXPECT_TRUE(SameBits(copy.solve({1, 2, 3}), want));
+}
+
+// A double whose float is infinite is refused with its position by every
+// copying form, as on every face; the largest doubles that round to a finite
+// float, and infinities themselves, are smoothed.
+TEST(CppFace, DoublesBeyondSinglePrecisionAreRefused) {
+  const double edge = std::nextafter(static_cast<double>(std::numeric_limits<float>::max()), 1e300);
+  const std::vector<double> kept = {1, edge, -edge, 4, std::numeric_limits<double>::infinity(), 5};
+  std::vector<float> want(kept.begin(), kept.end());
+  varnex::med3r(want);
+  EXPECT_TRUE(SameBits(varnex::med3r_copy(std::span<const double>(kept)), want));
+  const std::vector<double> beyond = {1, 2, 1e39, 4, -1e300};
+  const std::vector<std::pair<std::function<void()>, std::string>> forms = {
+      {[&] { (void)varnex::smooth_copy(std::span<const double>(beyond)); }, "varnex::smooth_copy"},
+      {[&] { (void)varnex::med3r_copy(std::span<const double>(beyond), 1); }, "varnex::med3r_copy"},
+      {[&] { (void)varnex::hann_copy(std::span<const double>(beyond)); }, "varnex::hann_copy"},
+      {[&] { (void)varnex::split_copy(std::span<const double>(beyond)); }, "varnex::split_copy"}};
+  for (const auto &[form, name] : forms) {
+    expect_message(form, name + ": x[2] = 1e+39 is beyond the range of single precision (its nearest float is "
+                                "infinite)");
+  }
+  const std::vector<double> last = {1, 2, 3, -1e300};
+  expect_message([&] { (void)varnex::smooth_copy(std::span<const double>(last), 1); },
+                 "varnex::smooth_copy: x[3] = -1e+300 is beyond the range of single precision (its nearest float "
+                 "is infinite)");
 }
 
 // smooth defaults to two iterations, as every face does.

@@ -84,21 +84,24 @@ def _first_nan(array: np.ndarray, mask: Optional[np.ndarray], routine: str) -> N
 
 
 _FLOAT32_MAX = float(np.finfo(np.float32).max)
+_NEAREST_INFINITE = 2.0**128 - 2.0**103  # the least magnitude whose nearest float32 is infinite
 
 
 def _beyond_single(array: np.ndarray, mask: Optional[np.ndarray], routine: str, name: str = "x") -> None:
-    """ValueError naming the first finite value whose float32 is infinite
-    (as R and the command-line tool refuse it): the medians would otherwise
-    hide an infinity that the input never held. Masked values are left out
-    and not looked at. Two reductions decide for almost every array; only
-    one that holds an infinity, a NaN or such a value is looked at again."""
+    """ValueError naming the first finite value whose nearest float32 is
+    infinite (|x| >= 2^128 - 2^103, in every rounding mode), as R, the
+    command-line tool and C++ refuse it: the medians would otherwise hide an
+    infinity that the input never held. Masked values are left out and not
+    looked at. Two reductions decide for almost every array; only one that
+    holds an infinity, a NaN or a value beyond float32's largest is looked
+    at again."""
     if array.dtype.kind != "f" or array.dtype.itemsize <= 4 or array.size == 0:
         return
     with np.errstate(invalid="ignore"):
         if array.max() <= _FLOAT32_MAX and array.min() >= -_FLOAT32_MAX:  # False for a NaN
             return
-    with np.errstate(over="ignore", invalid="ignore"):
-        index = _first_of(np.isfinite(array) & np.isinf(array.astype(np.float32)), mask)
+    with np.errstate(invalid="ignore"):
+        index = _first_of(np.isfinite(array) & (np.abs(array) >= _NEAREST_INFINITE), mask)
     if index is not None:
         value = float(array[index])
         _refuse_at(routine, name, index, f"a value beyond single precision{{at}} ({value:.15g}; "
