@@ -23,6 +23,7 @@ from __future__ import annotations
 
 import functools
 import sys
+from typing import Any, Callable, Dict, Tuple, TypeVar, cast
 
 import numpy as np
 
@@ -109,87 +110,93 @@ def _first(result, with_marks: bool):
     return result[0] if with_marks else result
 
 
-def labelled(fn, with_marks: bool = False):
-    """fn(x, *args, axis=-1, out=None, **kwargs) on NumPy input, made to take
-    pandas, xarray and Dask input as well and give back the same kind."""
-    routine = fn.__name__
+def register(routine: str, fn: Callable[..., Any]) -> None:
+    """fn, the smoother routine on NumPy input, as Dask's blocks find it."""
     _NUMPY[routine] = fn
 
-    @functools.wraps(fn)
-    def smoother(x, *args, axis=_AXIS_DEFAULT, dim=None, out=None, **kwargs):
-        if dim is not None and not _is(x, "xarray", "DataArray"):
-            raise TypeError(f"{routine}: dim= is for an xarray.DataArray; give axis= for other input")
-        plain_axis = -1 if axis is _AXIS_DEFAULT else axis
-        if _is(x, "pandas", "Series") or _is(x, "pandas", "DataFrame") or _is(x, "xarray", "DataArray") or \
-                _is(x, "dask.array", "Array"):
-            if out is not None:
-                raise TypeError(f"{routine}: out= is for NumPy arrays, not {type(x).__name__}")
+
+def dispatch(routine: str, x: Any, args: Tuple[Any, ...], axis: Any, dim: Any, out: Any, kwargs: Dict[str, Any],
+             with_marks: bool = False) -> Any:
+    """The registered routine, fn(x, *args, axis=..., out=None, **kwargs) on
+    NumPy input, on x of any kind, giving back the same kind; axis None is
+    the kind's default (the last axis, or each column of a DataFrame)."""
+    fn = _NUMPY[routine]
+    if axis is None:
+        axis = _AXIS_DEFAULT
+    if dim is not None and not _is(x, "xarray", "DataArray"):
+        raise TypeError(f"{routine}: dim= is for an xarray.DataArray; give axis= for other input")
+    plain_axis = -1 if axis is _AXIS_DEFAULT else axis
+    if _is(x, "pandas", "Series") or _is(x, "pandas", "DataFrame") or _is(x, "xarray", "DataArray") or \
+            _is(x, "dask.array", "Array"):
+        if out is not None:
+            raise TypeError(f"{routine}: out= is for NumPy arrays, not {type(x).__name__}")
+    else:
+        return fn(x, *args, axis=plain_axis, out=out, **kwargs)
+
+    if _is(x, "dask.array", "Array"):
+        return _dask(fn, x, plain_axis, args, kwargs, routine, with_marks)
+
+    if _is(x, "pandas", "Series"):
+        import pandas as pd
+        if axis not in (_AXIS_DEFAULT, 0, -1, "index"):
+            raise ValueError(f"{routine}: a Series has one axis, got axis={axis!r}")
+        result = fn(_pandas_values(x, routine, "the Series"), *args, **kwargs)
+        values = pd.Series(_first(result, with_marks), index=x.index, name=x.name)
+        return (values, result[1]) if with_marks else values
+
+    if _is(x, "pandas", "DataFrame"):
+        import pandas as pd
+        if axis in (_AXIS_DEFAULT, 0, "index"):
+            along = 0
+        elif axis in (1, "columns"):
+            along = 1
         else:
-            return fn(x, *args, axis=plain_axis, out=out, **kwargs)
+            raise ValueError(f"{routine}: a DataFrame is smoothed along axis 0 (each column) or 1 (each row), "
+                             f"got axis={axis!r}")
+        for position, (column, dtype) in enumerate(zip(x.columns, x.dtypes)):
+            _check_pandas_dtype(dtype, routine, f"column {position} ({column!r})")
+        # float32 columns stay float32; any other mix is taken as float64.
+        single = all(dtype == np.float32 for dtype in x.dtypes)
+        data = x.to_numpy(dtype=np.float32 if single else np.float64, na_value=np.nan)
+        result = fn(data, *args, axis=along, **kwargs)
+        values = pd.DataFrame(_first(result, with_marks), index=x.index, columns=x.columns)
+        return (values, result[1]) if with_marks else values
 
-        if _is(x, "dask.array", "Array"):
-            return _dask(fn, x, plain_axis, args, kwargs, routine, with_marks)
-
-        if _is(x, "pandas", "Series"):
-            import pandas as pd
-            if axis not in (_AXIS_DEFAULT, 0, -1, "index"):
-                raise ValueError(f"{routine}: a Series has one axis, got axis={axis!r}")
-            result = fn(_pandas_values(x, routine, "the Series"), *args, **kwargs)
-            values = pd.Series(_first(result, with_marks), index=x.index, name=x.name)
-            return (values, result[1]) if with_marks else values
-
-        if _is(x, "pandas", "DataFrame"):
-            import pandas as pd
-            if axis in (_AXIS_DEFAULT, 0, "index"):
-                along = 0
-            elif axis in (1, "columns"):
-                along = 1
-            else:
-                raise ValueError(f"{routine}: a DataFrame is smoothed along axis 0 (each column) or 1 (each row), "
-                                 f"got axis={axis!r}")
-            for position, (column, dtype) in enumerate(zip(x.columns, x.dtypes)):
-                _check_pandas_dtype(dtype, routine, f"column {position} ({column!r})")
-            # float32 columns stay float32; any other mix is taken as float64.
-            single = all(dtype == np.float32 for dtype in x.dtypes)
-            data = x.to_numpy(dtype=np.float32 if single else np.float64, na_value=np.nan)
-            result = fn(data, *args, axis=along, **kwargs)
-            values = pd.DataFrame(_first(result, with_marks), index=x.index, columns=x.columns)
-            return (values, result[1]) if with_marks else values
-
-        # xarray.DataArray
-        if axis is not _AXIS_DEFAULT and dim is not None:
-            raise TypeError(f"{routine}: give dim= or axis= for a DataArray, not both")
-        if dim is None:
-            along = x.ndim - 1 if axis is _AXIS_DEFAULT else axis
-        else:
-            if dim not in x.dims:
-                raise ValueError(f"{routine}: the DataArray has no dimension {dim!r} (it has {tuple(x.dims)})")
-            along = x.get_axis_num(dim)
-        data = x.data
-        if _is(data, "dask.array", "Array"):
-            result = _dask(fn, data, along, args, kwargs, routine, with_marks)
-        else:
-            result = fn(np.asarray(data), *args, axis=along, **kwargs)
-        values = x.copy(data=_first(result, with_marks))
-        if not with_marks:
-            return values
-        import xarray as xr
-        name = x.dims[along]
-        coords = {k: v for k, v in x.coords.items() if name not in v.dims}
-        if name in x.coords:
-            coords[name] = x[name].values[:-1]
-        return values, xr.DataArray(result[1], dims=x.dims, coords=coords, name="marks")
-
-    return smoother
+    # xarray.DataArray
+    if axis is not _AXIS_DEFAULT and dim is not None:
+        raise TypeError(f"{routine}: give dim= or axis= for a DataArray, not both")
+    if dim is None:
+        along = x.ndim - 1 if axis is _AXIS_DEFAULT else axis
+    else:
+        if dim not in x.dims:
+            raise ValueError(f"{routine}: the DataArray has no dimension {dim!r} (it has {tuple(x.dims)})")
+        along = x.get_axis_num(dim)
+    data = x.data
+    if _is(data, "dask.array", "Array"):
+        result = _dask(fn, data, along, args, kwargs, routine, with_marks)
+    else:
+        result = fn(np.asarray(data), *args, axis=along, **kwargs)
+    values = x.copy(data=_first(result, with_marks))
+    if not with_marks:
+        return values
+    import xarray as xr
+    name = x.dims[along]
+    coords = {k: v for k, v in x.coords.items() if name not in v.dims}
+    if name in x.coords:
+        coords[name] = x[name].values[:-1]
+    return values, xr.DataArray(result[1], dims=x.dims, coords=coords, name="marks")
 
 
-def elementwise(fn):
+_F = TypeVar("_F", bound=Callable[..., Any])
+
+
+def elementwise(fn: _F) -> _F:
     """fn(a, b, c, **kwargs), elementwise on NumPy input, made to take pandas
     Series and DataFrames (all with the same labels) and xarray DataArrays,
     and give back the same kind with their labels."""
 
     @functools.wraps(fn)
-    def median(*args, **kwargs):
+    def median(*args: Any, **kwargs: Any) -> Any:
         if any(_is(v, "xarray", "DataArray") for v in args):
             import xarray as xr
             return xr.apply_ufunc(lambda *values: fn(*values, **kwargs), *args, join="exact", keep_attrs=True)
@@ -217,4 +224,4 @@ def elementwise(fn):
             return pd.Series(result, index=first.index, name=first.name if len(names) == 1 else None)
         return pd.DataFrame(result, index=first.index, columns=first.columns)
 
-    return median
+    return cast(_F, median)

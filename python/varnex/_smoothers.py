@@ -5,10 +5,10 @@ by _labelled."""
 from __future__ import annotations
 
 import ctypes
-from typing import Any, NoReturn, Optional, Tuple
+from typing import Any, Callable, Hashable, Literal, NoReturn, Optional, Tuple, Union, overload
 
 import numpy as np
-from numpy.typing import ArrayLike, NDArray
+from numpy.typing import ArrayLike, DTypeLike, NDArray
 
 from ._library import INT_MAX, _c_int, _lib, _ptr, _real_array, _ref_int
 
@@ -184,7 +184,8 @@ def _by_ctypes(routine, array, mask, count, omit, axis, out, kind, with_marks):
     """The fallback: a float32 copy of x with axis last, one library call
     per series, scratch made once for the longest series."""
     call = _CALLS[routine]
-    rows = np.array(np.moveaxis(array, axis, -1), dtype=np.float32, order="C", copy=True)
+    with np.errstate(over="ignore"):  # only a masked value can overflow: the others were checked
+        rows = np.array(np.moveaxis(array, axis, -1), dtype=np.float32, order="C", copy=True)
     skip = np.isnan(rows) if omit else None
     if mask is not None:
         mask_rows = np.ascontiguousarray(np.moveaxis(mask, axis, -1))
@@ -230,65 +231,181 @@ def _by_ctypes(routine, array, mask, count, omit, axis, out, kind, with_marks):
     return result, np.ascontiguousarray(np.moveaxis(marks, -1, axis))
 
 
-def smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1, out: Optional[np.ndarray] = None,
-           nan_policy: str = "propagate", dtype: object = None) -> NDArray[np.floating]:
-    """The compound smoother (smooth_): niter iterations of running medians,
-    two splittings and three hannings, then one last pass of running medians.
-    niter = 0 still makes that last pass: it is not the identity. Series of
-    one or two values come back unchanged.
-
-    >>> smooth([1, 2, 3, 20, 5, 6, 7], 1).tolist()
-    [1.0, 2.109375, 3.328125, 4.53125, 5.421875, 5.859375, 6.0]
-    >>> smooth([4, 1, float("nan"), 3, 8, 2, 2, 9, 5], nan_policy="omit").tolist()[:4]
-    [3.0, 3.0380859375, nan, 3.14599609375]
-    """
+def _numpy_smooth(x: ArrayLike, niter: int = 2, *, axis: int = -1, out: Optional[np.ndarray] = None,
+                  nan_policy: str = "propagate", dtype: object = None) -> Any:
     niter = _c_int(niter, "niter", "smooth")
     return _run(x, axis, out, "smooth", nan_policy, dtype, niter)
 
 
-def med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1, out: Optional[np.ndarray] = None,
-          nan_policy: str = "propagate", dtype: object = None) -> NDArray[np.floating]:
-    """Running medians of three (med3r_), repeated until the series settles
-    (at most maxit passes; below 1 acts as 1), then the two end values.
-
-    >>> med3r([5, 1, 2, 3, 10]).tolist()
-    [2.0, 2.0, 2.0, 3.0, 5.0]
-    """
+def _numpy_med3r(x: ArrayLike, maxit: int = 10, *, axis: int = -1, out: Optional[np.ndarray] = None,
+                 nan_policy: str = "propagate", dtype: object = None) -> Any:
     maxit = _c_int(maxit, "maxit", "med3r")
     return _run(x, axis, out, "med3r", nan_policy, dtype, maxit)
 
 
-def hann(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
-         nan_policy: str = "propagate", dtype: object = None) -> NDArray[np.floating]:
-    """One pass of hanning (hann_), weights 1/4, 1/2, 1/4, on the interior.
-
-    >>> hann([1, 2, 4, 8, 16]).tolist()
-    [1.0, 2.25, 4.5, 9.0, 16.0]
-    """
+def _numpy_hann(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None, nan_policy: str = "propagate",
+                dtype: object = None) -> Any:
     return _run(x, axis, out, "hann", nan_policy, dtype)
 
 
-def split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None,
-          nan_policy: str = "propagate", dtype: object = None) -> Tuple[NDArray[np.floating], NDArray[np.intc]]:
-    """Splits the two-point plateaus (split_); returns the split series and
-    the marks, 1 at each position i where positions i, i + 1 were split
-    (one fewer than the series along the axis). With nan_policy="omit" a
-    step between kept values is marked at the value it starts from, and a
-    step from a value left out is 0.
-
-    >>> y, marks = split([1, 2, 3, 7, 7, 3, 2, 1])
-    >>> y.tolist(), marks.tolist()
-    ([1.0, 2.0, 3.0, 5.0, 5.0, 3.0, 2.0, 1.0], [0, 0, 0, 1, 0, 0, 0])
-    """
+def _numpy_split(x: ArrayLike, *, axis: int = -1, out: Optional[np.ndarray] = None, nan_policy: str = "propagate",
+                 dtype: object = None) -> Any:
     return _run(x, axis, out, "split", nan_policy, dtype, with_marks=True)
 
 
-from ._labelled import elementwise, labelled  # noqa: E402  (after the definitions it wraps)
+from . import _labelled  # noqa: E402  (after the definitions it registers)
 
-smooth = labelled(smooth)
-med3r = labelled(med3r)
-hann = labelled(hann)
-split = labelled(split, with_marks=True)
+for _routine, _fn in (("smooth", _numpy_smooth), ("med3r", _numpy_med3r), ("hann", _numpy_hann),
+                      ("split", _numpy_split)):
+    _labelled.register(_routine, _fn)
+
+NanPolicy = Literal["propagate", "raise", "omit"]
+Axis = Union[int, str]
+FloatArray = NDArray[np.floating[Any]]
+
+# What every smoother's docstring says of its common arguments, results and
+# errors; each adds its own summary, count and examples.
+_COMMON = """
+    Parameters
+    ----------
+    x : array_like, pandas Series or DataFrame, xarray DataArray or Dask array
+        Real numbers, rounded to float32 (float64 to the nearest float32);
+        each series lies along `axis`.{count}
+    axis : int or str, optional
+        The axis along which each series lies: by default the last. For a
+        pandas DataFrame, pandas' meaning: 0 or "index" (the default)
+        smooths each column, 1 or "columns" each row, so that ``smooth(df)``
+        smooths columns while ``smooth(df.to_numpy())`` smooths rows.
+    dim : hashable, optional
+        For an xarray DataArray, the dimension along which each series lies
+        (by default the last), instead of `axis`.
+    out : ndarray, optional
+        A writable float32 or float64 array of x's shape to fill instead of
+        a new result (x itself, to smooth in place); NumPy input only.
+    nan_policy : {{"propagate", "raise", "omit"}}, optional
+        "propagate" (the default) hands NaN to the library like any value;
+        "raise" refuses a NaN, naming the first one's index; "omit" smooths
+        each series over its values that are not NaN, laid end to end, and
+        leaves the NaN at their places. Masked values of a masked array are
+        left out so whatever the policy, and come back masked.
+    dtype : {{None, float32, float64}}, optional
+        The result's type. By default float32 for float32 (and float16)
+        input, float64 for any other real dtype, each value a float32
+        widened exactly.
+
+    Returns
+    -------
+    {returns}
+
+    Raises
+    ------
+    TypeError
+        x does not hold real numbers, a count is not an integer, or out or
+        dtype is of the wrong type.
+    ValueError
+        A finite value is beyond single precision (its nearest float32 is
+        infinite: |x| >= 2**128 - 2**103), or, with nan_policy="raise", a
+        NaN: either named by its index (in the whole array for Dask). Also
+        a count outside the C int range, an axis out of range, or out of
+        the wrong shape or read-only.
+
+    Examples
+    --------
+"""
+_RESULT = """ndarray, or x's own kind
+        The smoothed series, with x's shape (and x's labels: index, columns,
+        coordinates); a Dask array stays lazy."""
+
+
+def _document(fn: Callable[..., Any], summary: str, examples: str, count: str = "",
+              returns: str = _RESULT) -> None:
+    fn.__doc__ = summary + _COMMON.format(count=count, returns=returns) + examples
+
+
+@overload
+def smooth(x: NDArray[Any], niter: int = ..., *, axis: Axis = ..., out: Optional[NDArray[Any]] = ...,
+           nan_policy: NanPolicy = ..., dtype: DTypeLike = ...) -> FloatArray: ...
+@overload  # noqa: E302
+def smooth(x: Any, niter: int = ..., *, axis: Optional[Axis] = ..., dim: Optional[Hashable] = ...,
+           out: Optional[NDArray[Any]] = ..., nan_policy: NanPolicy = ..., dtype: DTypeLike = ...) -> Any: ...
+def smooth(x: Any, niter: int = 2, *, axis: Optional[Axis] = None, dim: Optional[Hashable] = None,  # noqa: E302
+           out: Optional[NDArray[Any]] = None, nan_policy: NanPolicy = "propagate", dtype: DTypeLike = None) -> Any:
+    return _labelled.dispatch("smooth", x, (niter,), axis, dim, out, {"nan_policy": nan_policy, "dtype": dtype})
+
+
+@overload
+def med3r(x: NDArray[Any], maxit: int = ..., *, axis: Axis = ..., out: Optional[NDArray[Any]] = ...,
+          nan_policy: NanPolicy = ..., dtype: DTypeLike = ...) -> FloatArray: ...
+@overload  # noqa: E302
+def med3r(x: Any, maxit: int = ..., *, axis: Optional[Axis] = ..., dim: Optional[Hashable] = ...,
+          out: Optional[NDArray[Any]] = ..., nan_policy: NanPolicy = ..., dtype: DTypeLike = ...) -> Any: ...
+def med3r(x: Any, maxit: int = 10, *, axis: Optional[Axis] = None, dim: Optional[Hashable] = None,  # noqa: E302
+          out: Optional[NDArray[Any]] = None, nan_policy: NanPolicy = "propagate", dtype: DTypeLike = None) -> Any:
+    return _labelled.dispatch("med3r", x, (maxit,), axis, dim, out, {"nan_policy": nan_policy, "dtype": dtype})
+
+
+@overload
+def hann(x: NDArray[Any], *, axis: Axis = ..., out: Optional[NDArray[Any]] = ..., nan_policy: NanPolicy = ...,
+         dtype: DTypeLike = ...) -> FloatArray: ...
+@overload  # noqa: E302
+def hann(x: Any, *, axis: Optional[Axis] = ..., dim: Optional[Hashable] = ..., out: Optional[NDArray[Any]] = ...,
+         nan_policy: NanPolicy = ..., dtype: DTypeLike = ...) -> Any: ...
+def hann(x: Any, *, axis: Optional[Axis] = None, dim: Optional[Hashable] = None,  # noqa: E302
+         out: Optional[NDArray[Any]] = None, nan_policy: NanPolicy = "propagate", dtype: DTypeLike = None) -> Any:
+    return _labelled.dispatch("hann", x, (), axis, dim, out, {"nan_policy": nan_policy, "dtype": dtype})
+
+
+@overload
+def split(x: NDArray[Any], *, axis: Axis = ..., out: Optional[NDArray[Any]] = ..., nan_policy: NanPolicy = ...,
+          dtype: DTypeLike = ...) -> Tuple[FloatArray, NDArray[np.intc]]: ...
+@overload  # noqa: E302
+def split(x: Any, *, axis: Optional[Axis] = ..., dim: Optional[Hashable] = ..., out: Optional[NDArray[Any]] = ...,
+          nan_policy: NanPolicy = ..., dtype: DTypeLike = ...) -> Any: ...
+def split(x: Any, *, axis: Optional[Axis] = None, dim: Optional[Hashable] = None,  # noqa: E302
+          out: Optional[NDArray[Any]] = None, nan_policy: NanPolicy = "propagate", dtype: DTypeLike = None) -> Any:
+    return _labelled.dispatch("split", x, (), axis, dim, out, {"nan_policy": nan_policy, "dtype": dtype},
+                              with_marks=True)
+
+
+_COUNT = """
+    {name} : int, optional
+        {text}"""
+
+_document(smooth, """The compound smoother (smooth_).
+
+    niter iterations of running medians, two splittings and three hannings,
+    then one last pass of running medians. niter = 0 still makes that last
+    pass: it is not the identity. Series of one or two values come back
+    unchanged.
+""", """    >>> smooth([1, 2, 3, 20, 5, 6, 7], 1).tolist()
+    [1.0, 2.109375, 3.328125, 4.53125, 5.421875, 5.859375, 6.0]
+    >>> smooth([4, 1, float("nan"), 3, 8, 2, 2, 9, 5], nan_policy="omit").tolist()[:4]
+    [3.0, 3.0380859375, nan, 3.14599609375]
+    """, count=_COUNT.format(name="niter", text="The number of iterations (2 by default, as on every face)."))
+_document(med3r, """Running medians of three (med3r_).
+
+    Repeated until the series settles (at most maxit passes; below 1 acts as
+    1), then the end-value rule for the two end values.
+""", """    >>> med3r([5, 1, 2, 3, 10]).tolist()
+    [2.0, 2.0, 2.0, 3.0, 5.0]
+    """, count=_COUNT.format(name="maxit", text="The most passes (10 by default)."))
+_document(hann, """One pass of hanning (hann_).
+
+    Weights 1/4, 1/2, 1/4 on the interior; the two end values are kept.
+""", """    >>> hann([1, 2, 4, 8, 16]).tolist()
+    [1.0, 2.25, 4.5, 9.0, 16.0]
+    """)
+_document(split, """Splits the two-point plateaus (split_).
+
+    Returns the split series and the marks, 1 at each position i where
+    positions i, i + 1 were split (one fewer than the series along the
+    axis). With nan_policy="omit" a step between kept values is marked at
+    the value it starts from, and a step from a value left out is 0.
+""", """    >>> y, marks = split([1, 2, 3, 7, 7, 3, 2, 1])
+    >>> y.tolist(), marks.tolist()
+    ([1.0, 2.0, 3.0, 5.0, 5.0, 3.0, 2.0, 1.0], [0, 0, 0, 1, 0, 0, 0])
+    """, returns="""(ndarray, ndarray of intc), or x's own kinds
+        The split series as the other smoothers give it, and the marks.""")
 
 
 def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike, *, dtype: object = None) -> Any:
@@ -364,4 +481,4 @@ def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike, *, dtype: object = None) -> 
     return np.ma.MaskedArray(result, mask=hidden)
 
 
-amed3 = elementwise(amed3)
+amed3 = _labelled.elementwise(amed3)

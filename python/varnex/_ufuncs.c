@@ -186,8 +186,10 @@ static void smoother_loop(char **args, npy_intp const *dimensions, npy_intp cons
             kept = n;
         } else {
             for (npy_intp j = 0; j < n; ++j) {
+                if (masked && *(const npy_bool *)(skip + j * sk))
+                    continue;  /* left out, and not even converted */
                 float v = kind->wide ? narrow(*(const double *)(x + j * sx), &overflow) : *(const float *)(x + j * sx);
-                if ((masked && *(const npy_bool *)(skip + j * sk)) || (omit && isnan(v)))
+                if (omit && isnan(v))
                     continue;
                 s.series[kept] = v;
                 s.kept[kept++] = j;

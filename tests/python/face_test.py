@@ -177,7 +177,8 @@ class Loops(unittest.TestCase):
                                          f"{where} its nearest float32 is infinite)")
                 # A value under a mask is left out, and not looked at.
                 hidden = np.ma.MaskedArray([1.0, 1e39, 3.0, 4.0], mask=[0, 1, 0, 0])
-                got = f(hidden)
+                with np.errstate(all="raise"):
+                    got = f(hidden)
                 self.assertEqual(np.ma.getdata(got[0] if routine == "split" else got)[1], 1e39)
         self.expect_amed3("amed3: c has a value beyond single precision (1e+39; its nearest float32 is infinite)",
                           1, 2, 1e39)
