@@ -216,6 +216,26 @@ class Results(unittest.TestCase):
             tried += count
         self.assertGreater(tried, 15)
 
+    def test_every_public_docstring_has_its_sections(self):
+        # numpydoc's own checks of each public routine: every parameter
+        # documented and none unknown (PR01, PR02), a summary (SS01), the
+        # result (RT01) and examples (EX01); and a Raises section.
+        from numpydoc.docscrape import ClassDoc, FunctionDoc
+        from numpydoc.validate import validate
+        names = ["smooth", "med3r", "hann", "split", "amed3", "solve_banded", "BandLU", "BandLU.solve",
+                 "BandLU.from_banded", "BandLU.from_diagonals"]
+        for name in names:
+            with self.subTest(name=name):
+                wanted = {"GL08", "SS01", "PR01", "PR02", "EX01"} | (set() if name == "BandLU" else {"RT01"})
+                found = [(code, text) for code, text in validate(f"varnex.{name}")["errors"] if code in wanted]
+                self.assertEqual(found, [])
+                target = varnex
+                for part in name.split("."):
+                    target = getattr(target, part)
+                doc = ClassDoc(target) if isinstance(target, type) else FunctionDoc(target)
+                self.assertTrue(doc["Raises"], "no Raises section")
+        self.assertTrue(FunctionDoc(varnex.SingularMatrixError)["Examples"])
+
     def test_version(self):
         self.assertRegex(varnex.__version__, r"^\d+\.\d+\.\d+$")
 
