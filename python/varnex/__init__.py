@@ -33,12 +33,13 @@ way, and comes back masked.
 Errors: arguments of the wrong type raise TypeError (a string where a
 number is expected, a float where an integer is), values out of range raise
 ValueError (an integer outside the C ``int`` range, a matrix that is not
-square), and a solve with a singular factorization raises
-SingularMatrixError, a ValueError.
+square, a finite value beyond single precision: one whose nearest float32 is
+infinite, named by its index), and a solve with a singular factorization
+raises SingularMatrixError, a ValueError.
 
 The shared library is looked for, in this order: the file named by the
-VARNEX_LIBRARY environment variable (which must then load: no other library
-is tried instead); libvarnex.so.1 next to this module (as in the wheel); the
+VARNEX_LIBRARY environment variable (which must then load and be varnex:
+no other library is tried instead); libvarnex.so.1 next to this module (as in the wheel); the
 install tree this module belongs to; the system's search.
 
 The package's rooms: _library (loading the library, the C types, the

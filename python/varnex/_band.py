@@ -336,14 +336,28 @@ def _writable_bytes(count: int, ctype: Any) -> Tuple[bytes, np.ndarray]:
 
 def _publish(lu: BandLU, n: int, ml: int, mu: int, storage: bytes, abd: np.ndarray) -> None:
     """dgbfa_ on the band storage written through abd, then the factors set
-    once as read-only views of the immutable storage."""
+    once."""
     pivots, ipvt = _writable_bytes(n, ctypes.c_int)
     info = ctypes.c_int(0)
     lda = 2 * ml + mu + 1
     _lib.dgbfa_(ctypes.cast(abd.ctypes.data, _c_double_p), _ref_int(lda), _ref_int(n), _ref_int(ml), _ref_int(mu),
                 ctypes.cast(ipvt.ctypes.data, _c_int_p), ctypes.byref(info))
+    _freeze(lu, n, ml, mu, storage, pivots, info.value)
+
+
+def _freeze(lu: BandLU, n: int, ml: int, mu: int, storage: bytes, pivots: bytes, zero_pivot: int) -> None:
+    """The factors set once, as read-only views of the immutable storage."""
+    lda = 2 * ml + mu + 1
     _STATE.__set__(lu, _Factors(n, ml, mu, lda, np.frombuffer(storage, np.float64).reshape((lda, n), order="F"),
-                                np.frombuffer(pivots, np.intc), info.value))
+                                np.frombuffer(pivots, np.intc), zero_pivot))
+
+
+def _first_bad_pivot(ipvt: np.ndarray, n: int, ml: int, steps: int) -> Optional[int]:
+    """The first step K (1-based) of the first `steps` whose pivot row is not
+    in K..min(n, K + ml), or None."""
+    k = np.arange(1, steps + 1)
+    bad = np.flatnonzero((ipvt[:steps] < k) | (ipvt[:steps] > np.minimum(n, k + ml)))
+    return int(bad[0]) + 1 if bad.size else None
 
 
 def _factor_banded(lu: BandLU, ab: np.ndarray, ml: int, mu: int) -> None:
@@ -375,11 +389,9 @@ def _restore(n: object, ml: object, mu: object, abd: object, ipvt: object, zero_
         refuse(f"abd must be a float64 array of shape ({lda}, {n})")
     if not isinstance(ipvt, np.ndarray) or ipvt.dtype.kind not in "iu" or ipvt.shape != (n,):
         refuse(f"ipvt must be an integer array of shape ({n},)")
-    k = np.arange(1, n + 1)
-    bad = np.flatnonzero((ipvt < k) | (ipvt > np.minimum(n, k + ml)))
-    if bad.size:
-        refuse(f"pivot row {int(ipvt[bad[0]])} of step {bad[0] + 1} is outside {bad[0] + 1}.."
-               f"{min(n, bad[0] + 1 + ml)}")
+    step = _first_bad_pivot(ipvt, n, ml, n)  # IPVT(N) = N as well
+    if step is not None:
+        refuse(f"pivot row {int(ipvt[step - 1])} of step {step} is outside {step}..{min(n, step + ml)}")
     zeros = np.flatnonzero(abd[ml + mu] == 0)
     if zero_pivot != (int(zeros[-1]) + 1 if zeros.size else 0):
         refuse(f"zero_pivot = {zero_pivot} does not match the diagonal of U")
@@ -388,8 +400,7 @@ def _restore(n: object, ml: object, mu: object, abd: object, ipvt: object, zero_
     pivots, pivot_copy = _writable_bytes(n, ctypes.c_int)
     pivot_copy[...] = ipvt
     lu = BandLU.__new__(BandLU)
-    _STATE.__set__(lu, _Factors(n, ml, mu, lda, np.frombuffer(storage, np.float64).reshape((lda, n), order="F"),
-                                np.frombuffer(pivots, np.intc), zero_pivot))
+    _freeze(lu, n, ml, mu, storage, pivots, zero_pivot)
     return lu
 
 
@@ -406,9 +417,7 @@ def _solve_columns(f: _Factors, x: NDArray[np.float64], job: int) -> None:
     if _smoothers.COMPILED:
         _smoothers._compiled.solve_columns(f.abd, f.lda, f.n, f.ml, f.mu, f.ipvt, x, job)
         return
-    k = np.arange(1, f.n)
-    if (f.abd.shape != (f.lda, f.n) or f.ipvt.shape != (f.n,) or
-            np.any((f.ipvt[:-1] < k) | (f.ipvt[:-1] > np.minimum(f.n, k + f.ml)))):
+    if f.abd.shape != (f.lda, f.n) or f.ipvt.shape != (f.n,) or _first_bad_pivot(f.ipvt, f.n, f.ml, f.n - 1):
         raise ValueError("BandLU.solve: these are not the factors dgbfa_ made")
     lda, n, ml, mu, job_ref = _ref_int(f.lda), _ref_int(f.n), _ref_int(f.ml), _ref_int(f.mu), _ref_int(job)
     abd, ipvt = ctypes.cast(f.abd.ctypes.data, _c_double_p), ctypes.cast(f.ipvt.ctypes.data, _c_int_p)
