@@ -483,12 +483,21 @@ static PyObject *solve_columns(PyObject *self, PyObject *args)
     Py_RETURN_NONE;
 }
 
-/* Nonzero where a value is an infinity or a NaN; no branch per value. */
-static int nonfinite_in(const char *at, npy_intp count, npy_intp step)
+/* Whether a value is an infinity or a NaN (all exponent bits set), as an
+ * integer test: no branch, and cheap beside the load. */
+static inline uint64_t nonfinite(const char *at)
 {
-    int seen = 0;
+    const uint64_t exponent = 0x7ff0000000000000u;
+    uint64_t bits;
+    memcpy(&bits, at, sizeof bits);
+    return (bits & exponent) == exponent;
+}
+
+static uint64_t nonfinite_in(const char *at, npy_intp count, npy_intp step)
+{
+    uint64_t seen = 0;
     for (npy_intp i = 0; i < count; ++i)
-        seen |= !isfinite(*(const double *)(at + i * step));
+        seen |= nonfinite(at + i * step);
     return seen;
 }
 
@@ -552,30 +561,39 @@ static PyObject *solve_banded(PyObject *self, PyObject *args)
     }
     const char *source = PyArray_BYTES(ab);
     const npy_intp row_step = PyArray_STRIDE(ab, 0), column_step = PyArray_STRIDE(ab, 1);
-    for (int j = 0; j < n; ++j) {
-        /* ab row r of column j holds a(j + r - mu, j): rows max(0, mu - j)
-         * to min(ml + mu, mu + n - 1 - j); the others are its corners. */
-        const int first = mu - j > 0 ? mu - j : 0;
-        const int last = n - 1 - j < ml ? mu + (n - 1 - j) : ml + mu;
-        const char *from = source + j * column_step;
-        double *to = abd + (size_t)j * (size_t)lda + (size_t)ml;
-        if (first == 0 && last == ml + mu)  /* the columns clear of both corners */
-            for (int r = 0; r <= ml + mu; ++r)
-                to[r] = *(const double *)(from + r * row_step);
-        else
-            for (int r = first; r <= last; ++r)
-                to[r] = *(const double *)(from + r * row_step);
+    /* Column j of ab, row r, holds a(j + r - mu, j): the columns from mu to
+     * n - 1 - ml hold every row; the first mu and the last ml lose some to
+     * the corners. The full columns are copied row by row (each row of ab
+     * read in one stream), the others column by column; each value tested
+     * as it is copied (and the corners, as SciPy tests the whole of ab), so
+     * that the check costs no pass of its own. */
+    uint64_t seen = 0;
+    const int full_first = mu < n ? mu : n, full_end = n - ml > full_first ? n - ml : full_first;
+    for (int r = 0; r <= ml + mu; ++r) {
+        const char *from = source + r * row_step;
+        double *to = abd + (size_t)ml + (size_t)r;
+        for (int j = full_first; j < full_end; ++j) {
+            seen |= nonfinite(from + j * column_step);
+            to[(size_t)j * (size_t)lda] = *(const double *)(from + j * column_step);
+        }
     }
-    /* The whole of ab (its corners too, as SciPy checks them), in one
-     * stream where it is contiguous. */
-    int nonfinite = 0;
-    if (check_finite && (PyArray_IS_C_CONTIGUOUS(ab) || PyArray_IS_F_CONTIGUOUS(ab)))
-        nonfinite = nonfinite_in(source, rows * cols, sizeof(double));
-    else if (check_finite)
-        for (npy_intp r = 0; r < rows; ++r)
-            nonfinite |= nonfinite_in(source + r * row_step, cols, column_step);
+    for (int edge = 0; edge < 2; ++edge) {
+        const int j_first = edge == 0 ? 0 : full_end, j_end = edge == 0 ? full_first : n;
+        for (int j = j_first; j < j_end; ++j) {
+            const int first = mu - j > 0 ? mu - j : 0;
+            const int last = n - 1 - j < ml ? mu + (n - 1 - j) : ml + mu;
+            const char *from = source + j * column_step;
+            double *to = abd + (size_t)j * (size_t)lda + (size_t)ml;
+            for (int r = first; r <= last; ++r) {
+                seen |= nonfinite(from + r * row_step);
+                to[r] = *(const double *)(from + r * row_step);
+            }
+            seen |= nonfinite_in(from, first, row_step);
+            seen |= nonfinite_in(from + (npy_intp)(last + 1) * row_step, ml + mu - last, row_step);
+        }
+    }
     const char *bad = !check_finite ? NULL
-                      : nonfinite ? "ab"
+                      : seen ? "ab"
                       : nonfinite_in(x.buf, x.len / (Py_ssize_t)sizeof(double), sizeof(double)) ? "b" : NULL;
     int info = 0;
     if (bad == NULL) {

@@ -438,7 +438,7 @@ class Band(unittest.TestCase):
     def random_band(self, n, ml, mu, seed):
         rng = np.random.default_rng(seed)
         dense = np.zeros((n, n))
-        for k in range(-ml, mu + 1):
+        for k in range(-min(ml, n - 1), min(mu, n - 1) + 1):
             values = rng.uniform(-1, 1, n - abs(k)) + (4.0 if k == 0 else 0.0)
             dense += np.diag(values, k)
         return dense
@@ -446,7 +446,7 @@ class Band(unittest.TestCase):
     def to_scipy_banded(self, dense, ml, mu):
         n = dense.shape[0]
         ab = np.full((ml + mu + 1, n), np.nan)  # the corners are never read
-        for k in range(-ml, mu + 1):
+        for k in range(-min(ml, n - 1), min(mu, n - 1) + 1):
             ab[mu - k, max(k, 0):max(k, 0) + n - abs(k)] = np.diagonal(dense, k)
         return ab
 
@@ -474,7 +474,8 @@ class Band(unittest.TestCase):
 
     def test_solve_banded_as_scipy(self):
         import scipy.linalg
-        for n, ml, mu, k in [(50, 1, 1, 1), (60, 2, 5, 3), (7, 0, 0, 2), (33, 4, 1, 0)]:
+        for n, ml, mu, k in [(50, 1, 1, 1), (60, 2, 5, 3), (7, 0, 0, 2), (33, 4, 1, 0), (3, 2, 4, 1), (2, 3, 0, 2),
+                             (1, 2, 2, 0)]:
             dense = self.random_band(n, ml, mu, seed=7 * n)
             ab = self.to_scipy_banded(dense, ml, mu)
             b = np.random.default_rng(n).uniform(size=(n, k) if k else n)
@@ -484,8 +485,10 @@ class Band(unittest.TestCase):
                 self.assertEqual(x.tobytes(), varnex.solve_banded((ml, mu), ab, b, check_finite=False).tobytes())
                 self.assertEqual(x.shape, b.shape)
                 self.assertEqual(x.dtype, np.float64)
-                np.testing.assert_allclose(x, scipy.linalg.solve_banded((ml, mu), np.nan_to_num(ab), b),
-                                           rtol=1e-12, atol=1e-12)
+                np.testing.assert_allclose(x, np.linalg.solve(dense, b), rtol=1e-12, atol=1e-12)
+                if n > 1:  # SciPy 1.10 divides by ab[1, 0] at n = 1, whatever (l, u) is
+                    np.testing.assert_allclose(x, scipy.linalg.solve_banded((ml, mu), np.nan_to_num(ab), b),
+                                               rtol=1e-12, atol=1e-12)
                 # Every column as on its own, bit for bit.
                 for j in range(b.shape[1] if b.ndim == 2 else 0):
                     self.assertEqual(x[:, j].tobytes(), varnex.BandLU.from_banded((ml, mu), ab).solve(b[:, j]).tobytes())
@@ -507,6 +510,11 @@ class Band(unittest.TestCase):
         cases = [
             (ValueError, "solve_banded: b must contain only finite numbers", ((1, 1), np.ones((3, 4)), [1, np.inf, 1, 1])),
             (ValueError, "solve_banded: ab must contain only finite numbers", ((0, 0), [[np.nan, 1]], [1, 1])),
+            # A corner is checked too, as SciPy checks the whole of ab.
+            (ValueError, "solve_banded: ab must contain only finite numbers",
+             ((1, 1), [[np.inf, 1, 1], [4, 4, 4], [1, 1, 0]], [1, 1, 1])),
+            (ValueError, "solve_banded: ab must contain only finite numbers",
+             ((1, 1), [[0, 1, 1], [4, 4, 4], [1, 1, np.nan]], [1, 1, 1])),
             (ValueError, "solve_banded: ab has 4 columns, b has 3 rows", ((1, 1), np.ones((3, 4)), [1, 1, 1])),
             (ValueError, "solve_banded: ab has shape (3, 4); (l, u) = (1, 2) needs 4 rows and at least one "
                          "column", ((1, 2), np.ones((3, 4)), [1, 1, 1, 1])),
