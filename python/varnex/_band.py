@@ -1,4 +1,4 @@
-"""Band systems: LU factors (dgbfa_) and solves (dgbsl_) from dense, sparse,
+"""Band systems: LU factors (``dgbfa_``) and solves (``dgbsl_``) from dense, sparse,
 banded (SciPy's layout) or diagonal input."""
 from __future__ import annotations
 
@@ -30,7 +30,7 @@ class SingularMatrixError(ValueError, np.linalg.LinAlgError):
 
 
 class _Factors(NamedTuple):
-    """What dgbsl_ needs, as dgbfa_ left it: abd (lda x n, Fortran order)
+    """What ``dgbsl_`` needs, as ``dgbfa_`` left it: abd (lda x n, Fortran order)
     and ipvt read-only views of immutable memory."""
     n: int
     ml: int
@@ -42,16 +42,16 @@ class _Factors(NamedTuple):
 
 
 class BandLU:
-    """LU factors of a band matrix (dgbfa_), ready to solve (dgbsl_).
+    """LU factors of a band matrix (``dgbfa_``), ready to solve (``dgbsl_``).
 
     Build from a dense square matrix or a scipy.sparse matrix, from SciPy's
     banded layout with `from_banded`, or from a dict of diagonals with
-    `from_diagonals`. The factors cannot be changed: n, ml, mu and
-    zero_pivot cannot be set, and the arrays abd and ipvt are views of
-    immutable memory that NumPy cannot make writeable. Each solve checks
-    anyway, in C, every size and pivot row that dgbsl_ will index. A BandLU
-    pickles and deep-copies; loading re-checks the factors and refuses any
-    that dgbfa_ could not have made.
+    `from_diagonals`. The factors cannot be changed: the properties n, ml,
+    mu, zero_pivot, abd and ipvt cannot be set, and the arrays abd and ipvt
+    are views of immutable memory that NumPy cannot make writeable. Each
+    solve checks anyway, in C, every size and pivot row that ``dgbsl_`` will
+    index. A BandLU pickles and deep-copies; loading re-checks the factors
+    and refuses any that ``dgbfa_`` could not have made.
 
     Parameters
     ----------
@@ -61,19 +61,6 @@ class BandLU:
     ml, mu : int, optional
         The numbers of sub- and super-diagonals; found from the nonzero
         elements when not given.
-
-    Attributes
-    ----------
-    n, ml, mu : int
-        The order and the band's widths.
-    zero_pivot : int
-        0, or the k (1-based) of the last zero pivot U(k, k), as LINPACK
-        reports it; `solve` then raises SingularMatrixError.
-    abd : ndarray of float64
-        The factors in band storage, (2*ml + mu + 1) x n, Fortran order,
-        read-only.
-    ipvt : ndarray of intc
-        The pivot rows (1-based), read-only.
 
     Raises
     ------
@@ -335,7 +322,7 @@ def _writable_bytes(count: int, ctype: Any) -> Tuple[bytes, np.ndarray]:
 
 
 def _publish(lu: BandLU, n: int, ml: int, mu: int, storage: bytes, abd: np.ndarray) -> None:
-    """dgbfa_ on the band storage written through abd, then the factors set
+    """``dgbfa_`` on the band storage written through abd, then the factors set
     once."""
     pivots, ipvt = _writable_bytes(n, ctypes.c_int)
     info = ctypes.c_int(0)
@@ -372,7 +359,7 @@ def _factor_banded(lu: BandLU, ab: np.ndarray, ml: int, mu: int) -> None:
 
 
 def _restore(n: object, ml: object, mu: object, abd: object, ipvt: object, zero_pivot: object) -> BandLU:
-    """A pickled BandLU, checked as dgbfa_ would have left it: the sizes,
+    """A pickled BandLU, checked as ``dgbfa_`` would have left it: the sizes,
     every pivot row, and zero_pivot against the diagonal of U."""
     routine = "BandLU (unpickled)"
 
@@ -430,7 +417,7 @@ def solve_banded(l_and_u: Tuple[int, int], ab: ArrayLike, b: ArrayLike, overwrit
                  overwrite_b: bool = False, check_finite: bool = True) -> NDArray[Union[np.float32, np.float64]]:
     """Solves a x = b for a band matrix a, as scipy.linalg.solve_banded does.
 
-    The factorization is LINPACK's (dgbfa_, dgbsl_), in float64; the result
+    The factorization is LINPACK's (``dgbfa_``, ``dgbsl_``), in float64; the result
     has SciPy's type: float32 when ab and b are both float32 (or float16),
     float64 otherwise.
 
@@ -549,7 +536,7 @@ def _clear_corners(abd: np.ndarray, n: int, ml: int, mu: int) -> None:
 
 
 def _check_band(n: int, ml: int, mu: int, routine: str) -> None:
-    """What dgbfa_ refuses, refused first and in its order: ML, MU, then LDA."""
+    """What ``dgbfa_`` refuses, refused first and in its order: ML, MU, then LDA."""
     if ml < 0:
         raise ValueError(f"{routine}: ml must not be negative, got {ml}")
     if mu < 0:

@@ -304,7 +304,7 @@ _COMMON = """
         dtype is of the wrong type.
     ValueError
         A finite value is beyond single precision (its nearest float32 is
-        infinite: |x| >= 2**128 - 2**103), or, with nan_policy="raise", a
+        infinite: abs(x) >= 2**128 - 2**103), or, with nan_policy="raise", a
         NaN: either named by its index (in the whole array for Dask). Also
         a count outside the C int range, an axis out of range, or out of
         the wrong shape or read-only.
@@ -371,7 +371,7 @@ _COUNT = """
     {name} : int, optional
         {text}"""
 
-_document(smooth, """The compound smoother (smooth_).
+_document(smooth, """The compound smoother (``smooth_``).
 
     niter iterations of running medians, two splittings and three hannings,
     then one last pass of running medians. niter = 0 still makes that last
@@ -382,20 +382,20 @@ _document(smooth, """The compound smoother (smooth_).
     >>> smooth([4, 1, float("nan"), 3, 8, 2, 2, 9, 5], nan_policy="omit").tolist()[:4]
     [3.0, 3.0380859375, nan, 3.14599609375]
     """, count=_COUNT.format(name="niter", text="The number of iterations (2 by default, as on every face)."))
-_document(med3r, """Running medians of three (med3r_).
+_document(med3r, """Running medians of three (``med3r_``).
 
     Repeated until the series settles (at most maxit passes; below 1 acts as
     1), then the end-value rule for the two end values.
 """, """    >>> med3r([5, 1, 2, 3, 10]).tolist()
     [2.0, 2.0, 2.0, 3.0, 5.0]
     """, count=_COUNT.format(name="maxit", text="The most passes (10 by default)."))
-_document(hann, """One pass of hanning (hann_).
+_document(hann, """One pass of hanning (``hann_``).
 
     Weights 1/4, 1/2, 1/4 on the interior; the two end values are kept.
 """, """    >>> hann([1, 2, 4, 8, 16]).tolist()
     [1.0, 2.25, 4.5, 9.0, 16.0]
     """)
-_document(split, """Splits the two-point plateaus (split_).
+_document(split, """Splits the two-point plateaus (``split_``).
 
     Returns the split series and the marks, 1 at each position i where
     positions i, i + 1 were split (one fewer than the series along the
@@ -409,7 +409,7 @@ _document(split, """Splits the two-point plateaus (split_).
 
 
 def amed3(a: ArrayLike, b: ArrayLike, c: ArrayLike, *, dtype: object = None) -> Any:
-    """The median of three (amed3_), element by element.
+    """The median of three (``amed3_``), element by element.
 
     The arguments are broadcast against one another and each rounded to
     float32; any NaN gives the NaN 0x7FC00000. A masked array's masked
