@@ -3,13 +3,16 @@ itself (the Python package of the build tree) on two real series: the Nile's
 annual flow (data/nile.csv) and the Canadian lynx trappings (data/lynx.csv),
 each file naming its source."""
 import os
+import textwrap
 
 import matplotlib.pyplot as plt
 import numpy as np
 
 import varnex
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
+# The plot directive runs this file with the working directory docs/figures
+# (conf.py's plot_working_directory), and without __file__.
+DATA = os.path.join(os.getcwd(), "..", "..", "data")
 RAW, SMOOTH, MARK = "#9aa5b1", "#c0392b", "#1f5f99"
 
 
@@ -27,7 +30,8 @@ def series(name):
 def axes(title, source, rows=1):
     figure, panels = plt.subplots(rows, 1, sharex=True, squeeze=False)
     panels[0][0].set_title(title, loc="left", fontsize=10)
-    figure.text(0.01, 0.005, source if len(source) < 150 else source[:147] + "...", fontsize=6, color="#555")
+    figure.text(0.01, 0.005, textwrap.fill(source, 190), fontsize=6, color="#555", va="bottom")
+    figure.subplots_adjust(bottom=0.16)
     return figure, [row[0] for row in panels]
 
 

@@ -1,0 +1,4 @@
+"""Drawn by stages.band_storage."""
+import stages
+
+stages.band_storage()

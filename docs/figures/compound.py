@@ -1,0 +1,4 @@
+"""Drawn by stages.compound."""
+import stages
+
+stages.compound()

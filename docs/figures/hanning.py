@@ -1,0 +1,4 @@
+"""Drawn by stages.hanning."""
+import stages
+
+stages.hanning()

@@ -1,0 +1,4 @@
+"""Drawn by stages.median_of_three."""
+import stages
+
+stages.median_of_three()

@@ -1,0 +1,4 @@
+"""Drawn by stages.running_medians."""
+import stages
+
+stages.running_medians()

@@ -1,0 +1,4 @@
+"""Drawn by stages.splitting."""
+import stages
+
+stages.splitting()
