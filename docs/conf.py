@@ -42,6 +42,7 @@ source_suffix = {".rst": "restructuredtext", ".md": "markdown"}
 exclude_patterns = ["_build", "tools", "figures", "performance"]
 myst_heading_anchors = 3
 nitpicky = True
+highlight_language = "none"  # a contract or a table is text unless a block names its language
 # Types in the docstrings' prose (numpydoc's "Parameters" lines) are words
 # for a reader, not links: nothing here reaches another site's inventory.
 numpydoc_xref_param_type = False

@@ -9,6 +9,8 @@
   include of a file of the tree that the suite builds and runs, or plain
   text (a table, program output), so that no page shows code that has not
   run;
+- the README's faces: every call its table shows is written, as it stands,
+  in one of the examples that the suite runs;
 - pages: each page named on the command line after --pages exists.
 
 usage: check_site.py HTML_DIR DOCS_SOURCE_DIR [--pages PAGE ...]
@@ -126,16 +128,40 @@ def _in_list(lines, n):
     return False
 
 
+def check_readme(docs):
+    """Each `call` in the README's table of faces, found in examples/."""
+    tree = os.path.join(docs, "..")
+    text = open(os.path.join(tree, "README.md"), encoding="utf-8").read()
+    table = text[text.index("## Faces"):]
+    table = table[:table.index("\n## ", 5)] if "\n## " in table[5:] else table
+    examples = ""
+    for folder, _, files in os.walk(os.path.join(tree, "examples")):
+        for name in files:
+            examples += open(os.path.join(folder, name), encoding="utf-8", errors="replace").read()
+    examples += open(os.path.join(docs, "cli.md"), encoding="utf-8").read()
+    problems, calls = [], 0
+    for row in table.splitlines():
+        if not row.startswith("|") or row.startswith("|---") or row.startswith("| from"):
+            continue
+        call = row.split("|")[2].strip().strip("`")
+        calls += 1
+        if call and call not in examples:
+            problems.append(f"README.md: the faces' call {call!r} is in no example the suite runs")
+    return problems, calls
+
+
 def main(argv):
     html_dir, docs = argv[0], argv[1]
     pages = argv[argv.index("--pages") + 1:] if "--pages" in argv else []
     link_problems, checked, count = check_links(html_dir)
     code_problems, blocks = check_code(docs)
+    readme_problems, calls = check_readme(docs)
+    code_problems += readme_problems
     missing = [page for page in pages if not os.path.exists(os.path.join(html_dir, page))]
     problems = link_problems + code_problems + [f"no page {page}" for page in missing]
     for problem in problems:
         print("FAIL:", problem)
-    print(f"{count} pages, {checked} internal links and images, {blocks} code blocks: "
+    print(f"{count} pages, {checked} internal links and images, {blocks} code blocks, {calls} README calls: "
           f"{len(problems)} problems")
     return 1 if problems else 0
 

@@ -56,6 +56,21 @@ for package in libvarnex1 libvarnex-dev python3-varnex varnex; do
   dpkg-deb -x "$deb" "$root"
 done
 
+# What lintian does not assert: the development files tied to their
+# library's exact version, and each package's changelogs those of the tree
+# (the upstream CHANGELOG.md and debian/changelog, compressed).
+dev_depends=$(dpkg-deb -f "$work/libvarnex-dev_${version}"_*.deb Depends)
+grep -Eq "(^|, )libvarnex1 \(= $version\)(,|$)" <<< "$dev_depends" ||
+  fail "libvarnex-dev does not depend on libvarnex1 (= $version): $dev_depends"
+for package in libvarnex1 libvarnex-dev python3-varnex varnex; do
+  doc=$root/usr/share/doc/$package
+  [[ -f $doc/changelog.gz ]] && zcat "$doc/changelog.gz" | cmp -s - "$src/CHANGELOG.md" ||
+    fail "$package does not install the upstream changelog (CHANGELOG.md) as changelog.gz"
+  [[ -f $doc/changelog.Debian.gz ]] && zcat "$doc/changelog.Debian.gz" | cmp -s - "$src/debian/changelog" ||
+    fail "$package does not install debian/changelog as changelog.Debian.gz"
+done
+echo "libvarnex-dev depends on libvarnex1 (= $version); every package carries both changelogs"
+
 lib=$root/usr/lib/$multiarch/libvarnex.so.1
 [[ -f $lib ]] || fail "libvarnex.so.1 is not in the multiarch directory /usr/lib/$multiarch"
 for elf in "$lib" "$root/usr/bin/varnex"; do

@@ -1,8 +1,9 @@
-"""Runs every block of the README marked <!-- run: NAME -->, exactly as
-written, against an installed prefix, in a fresh copy of the examples and
-data, and checks that each says what it should.
+"""Runs every block of the documentation pages marked <!-- run: NAME -->
+(the getting-started and command-line pages), exactly as written, against
+an installed prefix, in a fresh copy of the examples and data, and checks
+that each says what it should.
 
-usage: run_readme.py README.md SOURCE_DIR PREFIX WORK_DIR [--path-first DIR] [--skip NAME ...]
+usage: run_readme.py PAGE[,PAGE...] SOURCE_DIR PREFIX WORK_DIR [--path-first DIR] [--skip NAME ...]
 
 --path-first puts DIR first on PATH (the python3 with NumPy, where another
 one would be found first).
@@ -25,9 +26,12 @@ EXPECT = {
 }
 
 
-def blocks(readme):
-    text = open(readme, encoding="utf-8").read()
-    return re.findall(r"<!-- run: ([\w-]+) -->\n```sh\n(.*?)```", text, re.S)
+def blocks(pages):
+    found = []
+    for page in pages.split(","):
+        text = open(page, encoding="utf-8").read()
+        found += re.findall(r"<!-- run: ([\w-]+) -->\n```sh\n(.*?)```", text, re.S)
+    return found
 
 
 def main(readme, source, prefix, work, *rest):
@@ -36,7 +40,7 @@ def main(readme, source, prefix, work, *rest):
     found = blocks(readme)
     names = [name for name, _ in found]
     if sorted(names) != sorted(EXPECT):
-        print(f"README run blocks {names} do not match the expected {sorted(EXPECT)}")
+        print(f"the pages' run blocks {names} do not match the expected {sorted(EXPECT)}")
         return 1
     failed = 0
     for name, script in found:
