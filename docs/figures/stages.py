@@ -60,8 +60,8 @@ def end_value_rule():
     raw(ax, years[first], flow[first])
     ax.plot(years[first], once[first], "s-", color=SMOOTH, markersize=4, linewidth=1.2, label="after med3r")
     p, q = once[1], once[2]
-    ax.plot([years[0], years[2]], [3 * p - 2 * q, q], "--", color=MARK, linewidth=1, label="the line through Y(2), Y(3)")
-    ax.plot([years[0]], [3 * p - 2 * q], "x", color=MARK, markersize=7)
+    ax.plot([years[0]], [3 * p - 2 * q], "x", color=MARK, markersize=8, label="3 Y(2) - 2 Y(3), from the two beside")
+    ax.plot([years[0]], [once[0]], "o", mfc="none", color=SMOOTH, markersize=10, label="the new X(1): the median")
     ax.legend(loc="lower right", frameon=False)
 
 
