@@ -319,6 +319,7 @@ void Run::second_reading(Writer &out, Chart *chart) {
     }
   }
   if (r != rows_) throw Failure(input_.name() + " changed while it was read");
+  input_.check_unchanged();
 }
 
 int Run::operator()() {
@@ -326,6 +327,7 @@ int Run::operator()() {
   std::unique_ptr<OutputFile> output, svg;
   if (o_.output) output = std::make_unique<OutputFile>(*o_.output);
   if (o_.svg) svg = std::make_unique<OutputFile>(*o_.svg);
+  if (output && svg && output->same_target(*svg)) throw UsageError("--output and --svg name the same file");
   first_reading();
   std::optional<Chart> chart = make_chart();
   smooth();
@@ -351,6 +353,9 @@ int Run::operator()() {
     chart_out.put(chart->svg(title));
     if (!chart_out.flush()) svg->failed(chart_out.error());
   }
+  // Both written and closed before either is put in place.
+  if (output) output->finish();
+  if (svg) svg->finish();
   if (output) output->commit();
   if (svg) svg->commit();
   return 0;
@@ -371,6 +376,7 @@ int print(const std::string &text) {
 int main(int argc, char **argv) {
   using namespace varnex_cli;
   std::signal(SIGPIPE, SIG_IGN);
+  remove_temporaries_on_signals();
   try {
     const Options o = parse_command_line(argc, argv);
     if (o.help) return print(std::string(kUsage) + "\n" + kHelp);

@@ -3,22 +3,24 @@ bit, read and written exactly; every input it cannot read right is refused
 with the line named, a nonzero status and nothing written; outputs are
 replaced only when the run succeeds, and only where they are regular files.
 
-usage: cli_test.py VARNEX_TOOL SERIES_BITS_PROGRAM NILE_BITS_PROGRAM data/nile.csv WORK_DIR
+usage: cli_test.py VARNEX_TOOL SERIES_BITS_PROGRAM NILE_BITS_PROGRAM data/nile.csv WORK_DIR FAIL_CALLS_LIBRARY
 """
 import os
 import random
 import re
 import resource
+import shutil
 import signal
 import stat
 import struct
 import subprocess
 import sys
+import time
 import unittest
 from decimal import Decimal, getcontext
 
-TOOL, SERIES_BITS, NILE_BITS, NILE, WORK = sys.argv[1:6]
-del sys.argv[1:6]
+TOOL, SERIES_BITS, NILE_BITS, NILE, WORK, FAIL_CALLS = sys.argv[1:7]
+del sys.argv[1:7]
 getcontext().prec = 1500  # every float's decimal expansion, and sums of two, exactly
 
 
@@ -314,11 +316,8 @@ class CommandLine(unittest.TestCase):
 class Files(unittest.TestCase):
     def setUp(self):
         self.dir = os.path.join(WORK, self.id().rsplit(".", 1)[1])
-        os.makedirs(self.dir, exist_ok=True)
-        for name in os.listdir(self.dir):
-            p = os.path.join(self.dir, name)
-            if os.path.islink(p) or not os.path.isdir(p):
-                os.remove(p)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
 
     def left(self):
         return sorted(os.listdir(self.dir))
@@ -394,6 +393,141 @@ class Files(unittest.TestCase):
         rows = path("long.csv", "".join(f"{i}\n" for i in range(10**5)))
         r = subprocess.run(f"{TOOL} hann --svg {svg} {rows} | head -1", shell=True, capture_output=True, text=True)
         self.assertEqual((r.stdout, r.stderr), ("x,x_hann\n", ""))
+        self.assertEqual(self.left(), [])
+
+
+    def failing(self, *args, stdin=b"", **env):
+        """The tool with some system calls made to fail (fail_calls.c)."""
+        environment = dict(os.environ, LD_PRELOAD=FAIL_CALLS, **env)
+        r = subprocess.run([TOOL, *args], input=stdin, capture_output=True, env=environment)
+        r.out, r.err = r.stdout.decode(errors="replace"), r.stderr.decode(errors="replace")
+        return r
+
+    def slow_run(self, *args, **env):
+        """The tool reading a pipe that a test feeds and may interrupt."""
+        environment = dict(os.environ, **env)
+        if env:
+            environment["LD_PRELOAD"] = FAIL_CALLS
+        tool = subprocess.Popen([TOOL, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=environment)
+        tool.stdin.write(b"t,v\n" + b"".join(b"%d,%d\n" % (i, i % 7) for i in range(20000)))
+        tool.stdin.flush()
+        return tool
+
+    def test_one_file_named_twice_is_refused(self):
+        out = os.path.join(self.dir, "out.csv")
+        with open(out, "w") as f:
+            f.write("old\n")
+        os.link(out, os.path.join(self.dir, "hard.csv"))
+        os.symlink("out.csv", os.path.join(self.dir, "soft.csv"))
+        new = os.path.join(self.dir, "new.svg")
+        for other in (os.path.join(self.dir, ".", "out.csv"), os.path.join(self.dir, "hard.csv"),
+                      os.path.join(self.dir, "soft.csv"), os.path.relpath(out)):
+            with self.subTest(other=other):
+                r = run("smooth", "--output", out, "--svg", other, NILE)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("--output and --svg name the same file", r.err)
+                self.assertEqual(read(out), "old\n")
+        r = run("smooth", "--output", new, "--svg", os.path.join(self.dir, "sub", "..", "new.svg"), NILE)
+        self.assertEqual(r.returncode, 1 if not os.path.isdir(os.path.join(self.dir, "sub")) else 2)
+        os.makedirs(os.path.join(self.dir, "sub"), exist_ok=True)
+        r = run("smooth", "--output", new, "--svg", os.path.join(self.dir, "sub", "..", "new.svg"), NILE)
+        self.assertEqual(r.returncode, 2)
+        os.rmdir(os.path.join(self.dir, "sub"))
+        self.assertEqual(self.left(), ["hard.csv", "out.csv", "soft.csv"])
+
+    def test_a_close_that_fails_replaces_neither(self):
+        # Each output in a folder of its own, so that the failing close can be
+        # told by its path (an unnamed temporary's is "folder/#inode (deleted)").
+        out, svg = os.path.join(self.dir, "a", "out.csv"), os.path.join(self.dir, "b", "chart.svg")
+        for tmpfile in ("0", "1"):  # unnamed temporaries, and named ones
+            for failing in ("/a/", "/b/"):
+                for name in (out, svg):
+                    os.makedirs(os.path.dirname(name), exist_ok=True)
+                    with open(name, "w") as f:
+                        f.write("old\n")
+                with self.subTest(failing=failing, no_tmpfile=tmpfile):
+                    r = self.failing("smooth", "--output", out, "--svg", svg, NILE, VARNEX_TEST_FAIL_CLOSE=failing,
+                                     VARNEX_TEST_NO_TMPFILE=tmpfile)
+                    self.assertEqual(r.returncode, 1, r.err)
+                    named = out if failing == "/a/" else svg
+                    self.assertEqual(r.err, f"varnex: cannot write {named}: Input/output error\n")
+                    self.assertEqual((read(out), read(svg)), ("old\n", "old\n"))
+                    self.assertEqual((os.listdir(os.path.dirname(out)), os.listdir(os.path.dirname(svg))),
+                                     (["out.csv"], ["chart.svg"]))
+        r = self.failing("smooth", "--output", out, "--svg", svg, NILE, VARNEX_TEST_NO_TMPFILE="1")
+        self.assertEqual(r.returncode, 0, r.err)
+        self.assertIn("<svg", read(svg))
+
+    def test_signals_leave_nothing_behind(self):
+        out = os.path.join(self.dir, "out.csv")
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
+            for no_tmpfile in ("0", "1"):
+                if sig == signal.SIGKILL and no_tmpfile == "1":
+                    continue  # a named temporary cannot outlive SIGKILL only where there is none
+                with self.subTest(signal=sig.name, no_tmpfile=no_tmpfile):
+                    tool = self.slow_run("smooth", "--output", out, "--svg", out + ".svg",
+                                         **({"VARNEX_TEST_NO_TMPFILE": "1"} if no_tmpfile == "1" else {}))
+                    if no_tmpfile == "1":
+                        for _ in range(200):  # the named temporaries exist from the start
+                            if len(self.left()) == 2:
+                                break
+                            time.sleep(0.01)
+                        self.assertEqual(len(self.left()), 2, self.left())
+                    tool.send_signal(sig)
+                    tool.communicate()
+                    self.assertEqual(tool.returncode, -sig)
+                    self.assertEqual(self.left(), [])
+
+    def test_names_of_every_legal_length(self):
+        name = os.path.join(self.dir, "n" * 251 + ".csv")
+        r = run("smooth", "--output", name, NILE)
+        self.assertEqual((r.returncode, r.err), (0, ""))
+        self.assertEqual(read(name), run("smooth", NILE).out)
+
+    def test_replaced_files_keep_owner_and_group_without_setuid(self):
+        out = os.path.join(self.dir, "out.csv")
+        with open(out, "w") as f:
+            f.write("old\n")
+        root = os.geteuid() == 0
+        if root:
+            os.chown(out, 1234, 5678)
+        os.chmod(out, 0o6750)  # after chown, which clears these bits
+        self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o6750)
+        os.link(out, os.path.join(self.dir, "hard.csv"))
+        self.assertEqual(run("smooth", "--output", out, NILE).returncode, 0)
+        st = os.stat(out)
+        self.assertEqual(stat.S_IMODE(st.st_mode), 0o750)  # setuid and setgid dropped
+        if root:
+            self.assertEqual((st.st_uid, st.st_gid), (1234, 5678))
+        # A new file: a hard link to the old one keeps the old contents, as the manual says.
+        self.assertEqual(read(os.path.join(self.dir, "hard.csv")), "old\n")
+
+    def test_a_fifo_put_in_place_during_the_run_is_left_alone(self):
+        out = os.path.join(self.dir, "out.csv")
+        with open(out, "w") as f:
+            f.write("old\n")
+        tool = self.slow_run("smooth", "--output", out)
+        os.remove(out)
+        os.mkfifo(out)
+        _, err = tool.communicate()
+        self.assertEqual(tool.returncode, 1)
+        self.assertIn(b"it became a device or FIFO during the run; it is left alone", err)
+        self.assertTrue(stat.S_ISFIFO(os.stat(out).st_mode))
+        self.assertEqual(self.left(), ["out.csv"])
+
+    def test_input_changed_in_place_between_the_readings(self):
+        # One digit changed between the two readings, size and times put
+        # back (fail_calls.c, at the tool's lseek back to the start): told
+        # apart by the bytes themselves; nothing is written.
+        data = os.path.realpath(path("changing.csv", "".join(f"{i},{i % 5}\n" for i in range(2000))))
+        out = os.path.join(self.dir, "out.csv")
+        before = os.stat(data)
+        r = self.failing("smooth", "--output", out, data, VARNEX_TEST_REWRITE=data)
+        after = os.stat(data)
+        self.assertEqual((after.st_size, after.st_mtime_ns), (before.st_size, before.st_mtime_ns))
+        self.assertNotEqual(read(data)[-2], "4")  # the change was made
+        self.assertEqual((r.returncode, r.err), (1, f"varnex: {data} changed while it was read\n"))
         self.assertEqual(self.left(), [])
 
 
