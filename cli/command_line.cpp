@@ -8,7 +8,8 @@ namespace varnex_cli {
 
 const char *const kUsage =
     "usage: varnex smooth|med3r|hann|split [--niter N | --maxit N] [--column NAME|NUMBER]...\n"
-    "              [--delimiter C] [--na fail|omit] [--output FILE] [--svg FILE [--x COLUMN]] [FILE|-]\n"
+    "              [--delimiter C] [--decimal .|,] [--header yes|no|auto] [--na fail|omit]\n"
+    "              [--output FILE] [--svg FILE [--x COLUMN]] [FILE|-]\n"
     "       varnex --help | --version\n";
 
 const char *const kHelp =
@@ -31,6 +32,13 @@ const char *const kHelp =
     "                   repeated (default: the last column)\n"
     "  --delimiter C    the field separator: ',', ';', 'tab' or another character\n"
     "                   (default: the most frequent of these in the first row)\n"
+    "  --decimal .|,    the decimal mark of the numbers read and written (default:\n"
+    "                   ',' when the separator is ';' and the first rows' numbers\n"
+    "                   take a comma, as R's read.csv2 reads them; else '.')\n"
+    "  --header yes|no|auto\n"
+    "                   whether the first row is a header (auto, the default: when\n"
+    "                   one of its fields is not a number); a headerless input\n"
+    "                   gives a headerless output\n"
     "  --na fail|omit   missing values (empty, NA, nan): refused (fail, the default),\n"
     "                   or left out and the present values smoothed end to end, the\n"
     "                   missing rows' results left empty (omit)\n"
@@ -44,10 +52,11 @@ const char *const kHelp =
     "fields as RFC 4180 has them, LF, CRLF or CR line ends, UTF-8 with or without\n"
     "a byte-order mark. Blank lines and lines starting with '#' are skipped. The\n"
     "first row is the header when one of its fields is not a number. Each row has\n"
-    "as many fields as the first. Numbers are decimal ('.' as the point, optional\n"
+    "as many fields as the first. Numbers are decimal (the decimal mark, optional\n"
     "exponent, inf), read straight to the nearest single-precision value; one\n"
     "whose nearest value is infinite is an error. Results are written with the\n"
-    "shortest text that reads back to the same value.\n"
+    "shortest text that reads back to the same value, with the input's separator\n"
+    "and decimal mark.\n"
     "\n"
     "Every row is read and checked before anything is written; an error names the\n"
     "line and the column. Files are replaced only when the run succeeds.\n"
@@ -119,6 +128,14 @@ Options parse_command_line(int argc, const char *const *argv) {
       if (o.columns.back().empty()) throw UsageError("--column needs a name or a number");
     } else if (name == "--delimiter") {
       o.separator = separator(value());
+    } else if (name == "--decimal") {
+      const std::string v = value();
+      if (v != "." && v != ",") throw UsageError("--decimal takes '.' or ',', got '" + v + "'");
+      o.decimal = v[0];
+    } else if (name == "--header") {
+      const std::string v = value();
+      if (v != "yes" && v != "no" && v != "auto") throw UsageError("--header takes yes, no or auto, got '" + v + "'");
+      o.header = v == "yes" ? Options::Header::yes : v == "no" ? Options::Header::no : Options::Header::automatic;
     } else if (name == "--na") {
       const std::string v = value();
       if (v != "fail" && v != "omit") throw UsageError("--na takes fail or omit, got '" + v + "'");
@@ -145,6 +162,9 @@ Options parse_command_line(int argc, const char *const *argv) {
     }
   }
   if (o.x && !o.svg) throw UsageError("--x needs --svg");
+  if (o.decimal && o.separator && *o.decimal == *o.separator) {
+    throw UsageError("--decimal and --delimiter name the same character");
+  }
   if (o.output && o.svg && *o.output == *o.svg) throw UsageError("--output and --svg name the same file");
   if (operands.size() > 2) throw UsageError("more than one input file");
   if (operands.size() == 2) o.input = operands[1];

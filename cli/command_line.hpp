@@ -19,6 +19,8 @@ struct Options {
   int niter = 2, maxit = 10;
   std::vector<std::string> columns;   // names or 1-based numbers; empty: the last column
   std::optional<char> separator;      // detected from the first record when absent
+  std::optional<char> decimal;        // '.' or ','; found from the fields when absent
+  enum class Header { automatic, yes, no } header = Header::automatic;
   bool omit_missing = false;          // --na omit
   std::optional<std::string> output, svg, x;
   std::string input = "-";

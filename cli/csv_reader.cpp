@@ -88,7 +88,9 @@ bool CsvReader::next(Record &record) {
       }
     }
     if (quoted) throw FormatError(quote_line, "a quoted field is not closed");
-    if (record.raw.find_first_not_of(" \t") != std::string::npos) return true;
+    // Blank: nothing but spaces. A record of tabs is left to the caller,
+    // for whom it is blank unless the tab separates its fields.
+    if (record.raw.find_first_not_of(' ') != std::string::npos) return true;
   }
 }
 

@@ -1,7 +1,7 @@
 // CSV as RFC 4180 has it, and as spreadsheets write it: quoted fields that
 // hold separators, doubled quotes and line ends; LF, CRLF or CR line ends; a
-// UTF-8 byte-order mark ignored; blank lines and lines starting with '#'
-// skipped. Records are framed first and split into fields afterwards, so
+// UTF-8 byte-order mark ignored; lines of nothing but spaces and lines
+// starting with '#' skipped. Records are framed first and split into fields afterwards, so
 // that the separator can be chosen from the first record.
 #pragma once
 
@@ -45,7 +45,7 @@ struct Record {
 class CsvReader {
  public:
   explicit CsvReader(ByteInput &in) : in_(in) {}
-  // The next record that is neither blank nor a comment; false at the end.
+  // The next record that is neither spaces only nor a comment; false at the end.
   bool next(Record &record);
 
  private:

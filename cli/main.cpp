@@ -6,7 +6,9 @@
 // second copies the rows through beside the results.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -42,11 +44,23 @@ struct Column {
   std::vector<int> marks;     // split's
 };
 
-// A field as messages and labels show it: trimmed, and cut short.
+// A field as messages and labels show it: trimmed, and cut short at a
+// character's boundary (never inside a UTF-8 sequence).
 std::string shown(std::string_view field) {
   field = trimmed(field);
-  if (field.size() > 40) return std::string(field.substr(0, 37)) + "...";
-  return std::string(field);
+  if (field.size() <= 40) return std::string(field);
+  std::size_t cut = 37;
+  while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(field.substr(0, cut)) + "...";
+}
+
+// A record of nothing but spaces (and tabs, where the tab is not the
+// separator) is a blank line; one that holds a separator has fields.
+bool blank(const Record &record, char separator) {
+  for (const char c : record.raw) {
+    if (c != ' ' && (c != '\t' || separator == '\t')) return false;
+  }
+  return true;
 }
 
 bool whole_number(const std::string &s) { return s.find_first_not_of("0123456789") == std::string::npos; }
@@ -62,6 +76,11 @@ class Run {
     return header_ ? "column '" + names_[index] + "'" : "column " + std::to_string(index + 1);
   }
   bool next(CsvReader &reader, Record &record);
+  bool next_record(CsvReader &reader, Record &record);  // blank records skipped
+  Number value_of(std::string_view field) const;
+  Number x_of(std::string_view field) const;
+  char choose_decimal(CsvReader &reader, Fields &fields);
+  void name_results();
   std::size_t resolve(const std::string &column) const;
   void first_reading();
   void smooth();
@@ -72,7 +91,9 @@ class Run {
   InputFile input_;
   Record first_;  // the header, or the first row
   bool any_ = false, header_ = false;
-  char separator_ = ',';
+  char separator_ = ',', decimal_ = '.';
+  std::deque<Record> pending_;  // records read ahead to choose the decimal mark
+  std::vector<std::string> result_names_, mark_names_;
   std::vector<std::string> names_;
   std::vector<Column> columns_;
   std::size_t rows_ = 0;
@@ -93,6 +114,91 @@ bool Run::next(CsvReader &reader, Record &record) {
   }
 }
 
+bool Run::next_record(CsvReader &reader, Record &record) {
+  if (!pending_.empty()) {
+    record = std::move(pending_.front());
+    pending_.pop_front();
+    return true;
+  }
+  while (next(reader, record)) {
+    if (!blank(record, separator_)) return true;
+  }
+  return false;
+}
+
+// A number in the input's own decimal mark: with ',' a field that holds a
+// '.' is no number, and the comma is read as the point.
+Number Run::value_of(std::string_view field) const {
+  if (decimal_ == '.') return read_float(field);
+  if (field.find('.') != std::string_view::npos) return {Number::Kind::invalid};
+  std::string text(field);
+  for (char &c : text) c = c == ',' ? '.' : c;
+  return read_float(text);
+}
+
+Number Run::x_of(std::string_view field) const {
+  if (decimal_ == '.') return read_double(field);
+  if (field.find('.') != std::string_view::npos) return {Number::Kind::invalid};
+  std::string text(field);
+  for (char &c : text) c = c == ',' ? '.' : c;
+  return read_double(text);
+}
+
+// With ';' between fields, ',' as R's read.csv2 and write.csv2 take it,
+// unless the first rows (up to kLookAhead) hold numbers with a '.' and none
+// with a ','; with any other separator, '.'.
+char Run::choose_decimal(CsvReader &reader, Fields &fields) {
+  if (o_.decimal) return *o_.decimal;
+  if (separator_ != ';') return '.';
+  constexpr std::size_t kLookAhead = 100;
+  bool point = false;
+  auto look = [&](const Record &record) {  // true: a decimal comma seen
+    fields.split(record, separator_);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const std::string_view field = fields[i];
+      const bool has_comma = field.find(',') != std::string_view::npos;
+      const bool has_point = field.find('.') != std::string_view::npos;
+      if (has_comma == has_point) continue;
+      std::string text(field);
+      for (char &c : text) c = c == ',' ? '.' : c;
+      if (read_float(text).kind != Number::Kind::value) continue;
+      if (has_comma) return true;
+      point = true;
+    }
+    return false;
+  };
+  try {
+    if (look(first_)) return ',';
+    Record record;
+    while (pending_.size() < kLookAhead && next(reader, record)) {  // not next_record: it takes from pending_
+      if (blank(record, separator_)) continue;
+      pending_.push_back(std::move(record));
+      if (look(pending_.back())) return ',';
+    }
+  } catch (const FormatError &e) {
+    throw Failure(at(e.line) + ": " + e.what());
+  }
+  return point ? '.' : ',';
+}
+
+// NAME_routine (and NAME_mark), each made unique against every name of the
+// header and every other result: NAME_smooth_2 where NAME_smooth is taken.
+void Run::name_results() {
+  std::vector<std::string> taken = names_;
+  auto unique = [&](const std::string &base) {
+    std::string name = base;
+    for (int k = 2; std::find(taken.begin(), taken.end(), name) != taken.end(); ++k) {
+      name = base + "_" + std::to_string(k);
+    }
+    taken.push_back(name);
+    return name;
+  };
+  for (const Column &c : columns_) {
+    result_names_.push_back(unique(c.name + "_" + o_.routine));
+    mark_names_.push_back(o_.routine == "split" ? unique(c.name + "_mark") : std::string());
+  }
+}
+
 std::size_t Run::resolve(const std::string &column) const {
   const std::string where = any_ ? at(first_.line) + ": " : input_.name() + ": ";
   if (whole_number(column)) {
@@ -104,10 +210,19 @@ std::size_t Run::resolve(const std::string &column) const {
     return static_cast<std::size_t>(k - 1);
   }
   if (!header_) throw Failure(where + "no column named '" + column + "': the input has no header");
+  std::vector<std::size_t> found;
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (names_[i] == column) return i;
+    if (names_[i] == column) found.push_back(i + 1);
   }
-  throw Failure(where + "no column named '" + column + "' in the header");
+  if (found.size() > 1) {
+    std::string numbers;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      numbers += (k == 0 ? "" : k + 1 == found.size() ? " and " : ", ") + std::to_string(found[k]);
+    }
+    throw Failure(where + "'" + column + "' names columns " + numbers + "; give the column's number");
+  }
+  if (found.empty()) throw Failure(where + "no column named '" + column + "' in the header");
+  return found[0] - 1;
 }
 
 void Run::first_reading() {
@@ -115,6 +230,13 @@ void Run::first_reading() {
   Fields fields;
   any_ = next(reader, first_);
   separator_ = o_.separator ? *o_.separator : any_ ? detect_separator(first_.raw) : ',';
+  while (any_ && blank(first_, separator_)) any_ = next(reader, first_);
+  if (!any_) throw Failure(input_.name() + ": the input is empty (no header and no rows)");
+  decimal_ = choose_decimal(reader, fields);
+  if (decimal_ == separator_) {
+    throw UsageError("--decimal " + std::string(1, decimal_) + " needs a separator other than '" +
+                     std::string(1, separator_) + "' (give --delimiter)");
+  }
   auto split = [&](const Record &record) {
     try {
       fields.split(record, separator_);
@@ -122,11 +244,12 @@ void Run::first_reading() {
       throw Failure(at(e.line) + ": " + e.what());
     }
   };
-  std::size_t width = 1;
-  if (any_) {
-    split(first_);
-    width = fields.size();
-    for (std::size_t i = 0; i < width; ++i) header_ = header_ || read_float(fields[i]).kind == Number::Kind::invalid;
+  split(first_);
+  const std::size_t width = fields.size();
+  if (o_.header == Options::Header::automatic) {
+    for (std::size_t i = 0; i < width; ++i) header_ = header_ || value_of(fields[i]).kind == Number::Kind::invalid;
+  } else {
+    header_ = o_.header == Options::Header::yes;
   }
   for (std::size_t i = 0; i < width; ++i) {
     names_.push_back(header_ ? std::string(trimmed(fields[i])) : width == 1 ? "x" : "x" + std::to_string(i + 1));
@@ -140,6 +263,7 @@ void Run::first_reading() {
     }
     columns_.push_back({index, names_[index], {}, {}, 0, {}});
   }
+  name_results();
   if (o_.x) {
     x_ = resolve(*o_.x);
   } else if (o_.svg && width >= 2) {
@@ -161,7 +285,7 @@ void Run::first_reading() {
     }
     for (Column &c : columns_) {
       const std::string_view field = fields[c.index];
-      const Number v = read_float(field);
+      const Number v = value_of(field);
       auto where = [&] { return at(record.line) + ": " + column_text(c.index) + ": "; };
       switch (v.kind) {
         case Number::Kind::value:
@@ -178,16 +302,26 @@ void Run::first_reading() {
           break;
         case Number::Kind::invalid:
           throw Failure(where() + "'" + shown(field) + "' is not a number" +
-                        (field.find(',') != std::string_view::npos ? " (numbers take '.' as the decimal point)" : ""));
+                        (decimal_ == '.' && field.find(',') != std::string_view::npos
+                             ? " (numbers take '.' as the decimal point; --decimal , reads decimal commas)"
+                         : decimal_ == ',' && field.find('.') != std::string_view::npos
+                             ? " (numbers take ',' as the decimal mark here)"
+                             : ""));
         case Number::Kind::too_large:
           throw Failure(where() + shown(field) + " is outside the range of single precision");
       }
       if (o_.omit_missing) c.missing.push_back(v.kind == Number::Kind::missing);
     }
     if (x_ && x_numeric_) {
-      const Number x = read_double(fields[*x_]);
+      const Number x = x_of(fields[*x_]);
+      const bool numeric = x.kind == Number::Kind::value && std::isfinite(x.value);
+      if (o_.x && numeric && rows_ > 0 && x.value < x_last_) {
+        // An axis that goes back would look numeric and not be ordered.
+        throw Failure(at(record.line) + ": " + column_text(*x_) + ": " + shown(fields[*x_]) +
+                      " is less than the row before; --x needs a column that never decreases");
+      }
       const bool increasing = rows_ == 0 || (o_.x ? x.value >= x_last_ : x.value > x_last_);
-      if (x.kind != Number::Kind::value || !std::isfinite(x.value) || !increasing) {
+      if (!numeric || !increasing) {
         x_numeric_ = false;
         std::vector<float>().swap(x_offsets_);
       } else {
@@ -198,9 +332,9 @@ void Run::first_reading() {
     }
     ++rows_;
   };
-  if (any_ && !header_) row(first_);
+  if (!header_) row(first_);
   Record record;
-  while (next(reader, record)) {
+  while (next_record(reader, record)) {
     split(record);
     row(record);
   }
@@ -262,37 +396,33 @@ std::optional<Chart> Run::make_chart() {
 }
 
 void Run::second_reading(Writer &out, Chart *chart) {
-  std::string line;
-  // The header: the input's own, or names for a headerless input.
+  // The header, where the input has one, with the results' names; a
+  // headerless input gives a headerless output.
   if (header_) {
+    std::string line;
     if (first_.raw.starts_with(kByteOrderMark)) line = kByteOrderMark;
     line += first_.raw;
-  } else {
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      if (i > 0) line += separator_;
-      append_field(line, names_[i], separator_);
-    }
-  }
-  for (const Column &c : columns_) {
-    line += separator_;
-    append_field(line, c.name + "_" + o_.routine, separator_);
-    if (o_.routine == "split") {
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
       line += separator_;
-      append_field(line, c.name + "_mark", separator_);
+      append_field(line, result_names_[k], separator_);
+      if (o_.routine == "split") {
+        line += separator_;
+        append_field(line, mark_names_[k], separator_);
+      }
     }
+    line += '\n';
+    out.put(line);
   }
-  line += '\n';
-  out.put(line);
 
   input_.rewind();
   CsvReader reader(input_);
   Record record;
   Fields fields;
-  if (header_) next(reader, record);
+  if (header_) next_record(reader, record);
   std::vector<std::size_t> taken(columns_.size(), 0);  // present values written so far
   char buf[32];
   std::size_t r = 0;
-  for (; next(reader, record); ++r) {
+  for (; next_record(reader, record); ++r) {
     if (r == rows_) throw Failure(input_.name() + " changed while it was read");
     out.put(record.raw);
     for (std::size_t k = 0; k < columns_.size(); ++k) {
@@ -300,7 +430,11 @@ void Run::second_reading(Writer &out, Chart *chart) {
       out.put(separator_);
       const bool missing = o_.omit_missing && c.missing[r];
       const std::size_t j = taken[k];
-      if (!missing) out.put(write_float(c.values[j], buf));
+      if (!missing) {
+        const std::string_view text = write_float(c.values[j], buf);
+        if (decimal_ == ',') std::replace(buf, buf + text.size(), '.', ',');  // text points into buf
+        out.put(text);
+      }
       if (o_.routine == "split") {
         out.put(separator_);
         if (!missing && j + 1 < c.present) out.put(c.marks[j] != 0 ? '1' : '0');

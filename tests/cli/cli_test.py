@@ -89,7 +89,7 @@ class Reading(unittest.TestCase):
         big = "9" * 50_000_000
         cases = [
             # byte-order mark, with and without a header
-            (b"\xef\xbb\xbf1\n2\n3\n", ["hann"], 0, "x,x_hann\n1,1\n2,2\n3,3\n"),
+            (b"\xef\xbb\xbf1\n2\n3\n", ["hann"], 0, "1,1\n2,2\n3,3\n"),  # headerless in, headerless out
             (b"\xef\xbb\xbfflow\n1\n2\n3\n", ["hann", "--column", "flow"], 0, "flow,flow_hann\n1,1\n2,2\n3,3\n"),
             # line ends: CR only, CRLF, no final one; blank lines anywhere
             (b"a\r1\r2\r3\r", ["hann"], 0, "a,a_hann\n1,1\n2,2\n3,3\n"),
@@ -108,7 +108,7 @@ class Reading(unittest.TestCase):
             # several columns, by name and by number; headerless names
             (b"a,b\n0,8\n4,0\n0,8\n", ["hann", "--column", "b", "--column", "1"], 0,
              "a,b,b_hann,a_hann\n0,8,8,0\n4,0,4,2\n0,8,8,0\n"),
-            (b"5,0\n6,4\n7,0\n", ["hann", "--column", "2"], 0, "x1,x2,x2_hann\n5,0,0\n6,4,2\n7,0,0\n"),
+            (b"5,0\n6,4\n7,0\n", ["hann", "--column", "2"], 0, "5,0,0\n6,4,2\n7,0,0\n"),
             (("t, " + "n" * 60 + " \n1,0\n").encode(), ["hann", "--column", "n" * 60], 0,
              "t, " + "n" * 60 + " ," + "n" * 60 + "_hann\n1,0,0\n"),
             # numbers: as written where unchanged, the nearest float, the shortest text
@@ -123,13 +123,40 @@ class Reading(unittest.TestCase):
             (b"v\n0\nNA\n4\n\n0\nnan\n", ["hann", "--na", "omit"], 0, "v,v_hann\n0,0\nNA,\n4,2\n0,0\nnan,\n"),
             (b"v\n,\n", ["hann", "--na=omit"], 1, "varnex: standard input, line 2: 2 fields where the header has 1"),
             (b"v\nNA\n", ["smooth", "--na", "omit"], 0, "v,v_smooth\nNA,\n"),
-            (b"", ["hann"], 0, "x,x_hann\n"),
-            (b"flow\n", ["hann"], 0, "flow,flow_hann\n"),
+            (b"flow\n", ["hann"], 0, "flow,flow_hann\n"),  # a header alone: a header alone
+            (b"flow\n#\n   \n", ["hann"], 0, "flow,flow_hann\n"),
+            # headers: declared, or found; numbers as column names (years)
+            (b"1990,1991\n1,2\n3,4\n5,6\n", ["hann", "--header", "yes"], 0,
+             "1990,1991,1991_hann\n1,2,2\n3,4,4\n5,6,6\n"),
+            (b"a,b\n1,2\n", ["hann", "--header", "no", "--column", "1"], 1,
+             "varnex: standard input, line 1: column 1: 'a' is not a number"),
+            (b"1,2\n0,4\n1,0\n", ["hann", "--header", "auto"], 0, "1,2,2\n0,4,2.5\n1,0,0\n"),
+            # result names unique against the file's: smoothing the tool's own output
+            (b"flow,flow_smooth\n1,1\n", ["smooth", "--column", "flow"], 0, "flow,flow_smooth,flow_smooth_2\n1,1,1\n"),
+            (b"v,v_split,v_mark\n1,1,0\n", ["split", "--column", "v"], 0, "v,v_split,v_mark,v_split_2,v_mark_2\n1,1,0,1,\n"),
+            # a record that holds a separator is not blank: its empty fields are missing
+            (b"a\tb\n1\t0\n\t\n3\t0\n", ["hann", "--na", "omit"], 0, "a\tb\tb_hann\n1\t0\t0\n\t\t\n3\t0\t0\n"),
+            (b"a;b\n1;0\n;\n3;0\n", ["hann", "--na", "omit"], 0, "a;b;b_hann\n1;0;0\n;;\n3;0;0\n"),
+            (b"a\tb\n1\t0\n\t\n", ["hann"], 1, "varnex: standard input, line 3: column 'b': empty field"),
+            (b"a,b\n1,0\n \t \n3,0\n", ["hann"], 0, "a,b,b_hann\n1,0,0\n3,0,0\n"),  # blank in a comma file
+            # decimal commas: found as R's read.csv2 finds them, or declared; written back the same way
+            (b"year;flow\n1871;1120\n1872;1160,5\n1873;963,25\n", ["hann"], 0,
+             "year;flow;flow_hann\n1871;1120;1120\n1872;1160,5;1101,0625\n1873;963,25;963,25\n"),
+            (b"t;x\n1;1,5\n2;4\n3;0,25\n", ["hann", "--decimal", ","], 0, "t;x;x_hann\n1;1,5;1,5\n2;4;2,4375\n3;0,25;0,25\n"),
+            (b"t\tx\n1\t1,5\n2\t4\n", ["med3r", "--decimal", ","], 0, "t\tx\tx_med3r\n1\t1,5\t1,5\n2\t4\t4\n"),
+            (b"t;x\n1;1.5\n2;3\n3;0\n", ["hann"], 0, "t;x;x_hann\n1;1.5;1.5\n2;3;1.875\n3;0;0\n"),  # points seen
+            (b"t;x\n1;1,5\n2;1.5\n", ["hann"], 1,
+             "varnex: standard input, line 3: column 'x': '1.5' is not a number (numbers take ',' as the decimal mark here)"),
+            (b"t,x\n1,2\n", ["hann", "--decimal", ","], 2, "varnex: --decimal , needs a separator other than ','"),
+            (b"a,a,b\n1,2,3\n", ["hann", "--column", "a"], 1,
+             "varnex: standard input, line 1: 'a' names columns 1 and 2; give the column's number"),
+            (b"", ["hann"], 1, "varnex: standard input: the input is empty (no header and no rows)"),
+            (b"# only a comment\n\n", ["hann"], 1, "varnex: standard input: the input is empty (no header and no rows)"),
             # refused: the line, the column, the reason; nothing written
             (b"x\n1,5\n2,25\n30,75\n", ["hann"], 1, "varnex: standard input, line 2: 2 fields where the header has 1 "
              "(a decimal comma? numbers take '.', and a field that holds a comma is quoted)"),
-            (b"t;x\n1;1,5\n", ["hann"], 1,
-             "varnex: standard input, line 2: column 'x': '1,5' is not a number (numbers take '.' as the decimal point)"),
+            (b"t,x\n1,\"1,5\"\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': '1,5' is not a number "
+             "(numbers take '.' as the decimal point; --decimal , reads decimal commas)"),
             (b"a,b\n1,2\n3\n", ["hann"], 1, "varnex: standard input, line 3: 1 fields where the header has 2"),
             (b"x\n2\x0099\n", ["hann"], 1, "varnex: standard input, line 2: a NUL byte: this is not a text file"),
             (b"x\n1e400\n", ["hann"], 1, "varnex: standard input, line 2: column 'x': 1e400 is outside the range of single precision"),
@@ -186,7 +213,7 @@ class Reading(unittest.TestCase):
         piped = subprocess.run(f"cat {path('stream.csv')} | {TOOL} smooth", shell=True, capture_output=True, text=True)
         self.assertEqual(piped.returncode, 0, piped.stderr)
         self.assertEqual(piped.stdout, from_file)
-        self.assertEqual(len(from_file.splitlines()), 50001)
+        self.assertEqual(len(from_file.splitlines()), 50000)  # headerless: no header made up
 
 
 class Numbers(unittest.TestCase):
@@ -392,7 +419,7 @@ class Files(unittest.TestCase):
         # A reader that goes away: no message (as with SIGPIPE), no chart.
         rows = path("long.csv", "".join(f"{i}\n" for i in range(10**5)))
         r = subprocess.run(f"{TOOL} hann --svg {svg} {rows} | head -1", shell=True, capture_output=True, text=True)
-        self.assertEqual((r.stdout, r.stderr), ("x,x_hann\n", ""))
+        self.assertEqual((r.stdout, r.stderr), ("0,0\n", ""))
         self.assertEqual(self.left(), [])
 
 
