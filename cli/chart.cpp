@@ -49,9 +49,40 @@ std::vector<double> ticks(double k_first, double last, double step) {
   return t;
 }
 
+// The length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0
+// where the bytes there are not one (a stray continuation byte, an overlong
+// or surrogate form, a sequence cut short, a code point beyond U+10FFFF).
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+  const auto b = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+  const unsigned c = b(0);
+  const auto tail = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    return b(1) >= lo && b(1) <= hi && tail(2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    return b(1) >= lo && b(1) <= hi && tail(2) && tail(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Text for the SVG: the XML specials escaped, and each byte that is not
+// part of well-formed UTF-8, or a control character XML does not allow,
+// shown as U+FFFD, so that the chart is well-formed whatever the input held.
 std::string escaped(std::string_view s) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string e;
-  for (const char c : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    const std::size_t n = utf8_length(s, i);
+    if (n == 0 || (static_cast<unsigned char>(c) < 0x20 && c != '\t')) {
+      e += kReplacement;
+      ++i;
+      continue;
+    }
     if (c == '<') {
       e += "&lt;";
     } else if (c == '>') {
@@ -60,9 +91,10 @@ std::string escaped(std::string_view s) {
       e += "&amp;";
     } else if (c == '"') {
       e += "&quot;";
-    } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
-      e += c;
+    } else {
+      e.append(s, i, n);
     }
+    i += n;
   }
   return e;
 }
@@ -128,12 +160,17 @@ void Chart::add_inputs(std::size_t series, const float *values) {
 
 void Chart::add_results(std::size_t series, const float *results, const std::vector<bool> &missing) {
   std::size_t j = 0;
+  bool gap = false;  // a missing row since the last result drawn
   for (std::size_t row = 0; row < rows_; ++row) {
-    if (!missing.empty() && missing[row]) continue;
+    if (!missing.empty() && missing[row]) {
+      gap = true;
+      continue;
+    }
     const float v = results[j++];
     if (!std::isfinite(v)) continue;
     Bin &b = bins_[series][bin(row)];
-    if (!b.any_result) b.first = b.lo = b.hi = v, b.lo_row = b.hi_row = row;
+    if (!b.any_result) b.first = b.lo = b.hi = v, b.lo_row = b.hi_row = row, b.gap_before = gap;
+    gap = false;
     if (v < b.lo) b.lo = v, b.lo_row = row;
     if (v > b.hi) b.hi = v, b.hi_row = row;
     b.last = v;
@@ -203,6 +240,32 @@ std::string Chart::svg(const std::string &title) const {
            ") rotate(-90)\" text-anchor=\"middle\">" + escaped(series_[0]) + "</text>\n";
   }
 
+  // The legend goes in the plot's corner that covers the fewest points.
+  constexpr double kLegendWidth = 190;
+  const double legend_height = 36 * static_cast<double>(series_.size()) + 4;
+  const double corners[4][2] = {{kLeft + kPlotWidth - kLegendWidth, kTop},
+                                {kLeft + 10, kTop},
+                                {kLeft + kPlotWidth - kLegendWidth, kTop + kPlotHeight - legend_height},
+                                {kLeft + 10, kTop + kPlotHeight - legend_height}};
+  std::size_t covered[4] = {0, 0, 0, 0};
+  auto count = [&](double x, double y) {
+    for (int k = 0; k < 4; ++k) {
+      covered[k] += x >= corners[k][0] && x <= corners[k][0] + kLegendWidth && y >= corners[k][1] &&
+                    y <= corners[k][1] + legend_height;
+    }
+  };
+  for (std::size_t s = 0; s < series_.size(); ++s) {
+    for (std::size_t b = 0; b < bins_[s].size(); ++b) {
+      const Bin &bin = bins_[s][b];
+      if (bin.any_input) count(px(at_[b]), py(bin.in_lo)), count(px(at_[b]), py(bin.in_hi));
+      if (bin.any_result) {
+        for (const float v : {bin.first, bin.lo, bin.hi, bin.last}) count(px(at_[b]), py(v));
+      }
+    }
+  }
+  const int corner = static_cast<int>(std::min_element(covered, covered + 4) - covered);
+  const double legend_x = corners[corner][0], legend_y = corners[corner][1];
+
   for (std::size_t s = 0; s < series_.size(); ++s) {
     const std::string colour = kColours[s % std::size(kColours)];
     const std::string input_colour = series_.size() == 1 ? "#888" : colour;
@@ -224,17 +287,21 @@ std::string Chart::svg(const std::string &title) const {
       }
       out += "\"/>\n";
     }
-    // The result as a line through each column's first, extremes and last.
-    out += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\" points=\"";
+    // The result as a line through each column's first, extremes and last,
+    // broken where rows were missing (a line across them would read as data).
+    out += "<path fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\" d=\"";
     std::string previous;
+    bool start = true;
     auto point = [&](double at, float v) {
       std::string p = coordinate(px(at)) + "," + coordinate(py(v));
-      if (p != previous) out += p + " ";
+      if (p != previous || start) out += (start ? "M" : "L") + p + " ";
+      start = false;
       previous = std::move(p);
     };
     for (std::size_t b = 0; b < bins_[s].size(); ++b) {
       const Bin &bin = bins_[s][b];
       if (!bin.any_result) continue;
+      start = start || bin.gap_before;
       point(at_[b], bin.first);
       if (bin.lo_row <= bin.hi_row) {
         point(at_[b], bin.lo), point(at_[b], bin.hi);
@@ -245,7 +312,7 @@ std::string Chart::svg(const std::string &title) const {
     }
     out += "\"/>\n";
     // The legend.
-    const double y = kTop + 10 + 36 * static_cast<double>(s), x = kLeft + kPlotWidth - 190;
+    const double y = legend_y + 10 + 36 * static_cast<double>(s), x = legend_x;
     out += "<circle cx=\"" + coordinate(x + 6) + "\" cy=\"" + coordinate(y) + "\" r=\"2.5\" fill=\"" + input_colour +
            "\"/><text x=\"" + coordinate(x + 16) + "\" y=\"" + coordinate(y + 4) + "\">" +
            escaped(series_.size() == 1 ? std::string("input") : series_[s]) + "</text>\n";

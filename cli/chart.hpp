@@ -47,6 +47,7 @@ class Chart {
     float first = 0, last = 0, lo = 0, hi = 0;
     std::size_t lo_row = 0, hi_row = 0;
     bool any_result = false;
+    bool gap_before = false;  // missing rows between this bin's first result and the one before
   };
   std::size_t bin(std::size_t row) const { return exact_ ? row : bin_of_row_[row]; }
   void cover(float v);

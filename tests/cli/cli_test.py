@@ -45,6 +45,13 @@ def read(name):
         return f.read()
 
 
+def well_formed(svg):
+    """The chart parsed by an XML parser (which refuses what is not
+    well-formed): its root."""
+    import xml.etree.ElementTree as ElementTree
+    return ElementTree.parse(svg).getroot()
+
+
 def value_of(bits):
     return struct.unpack("<f", struct.pack("<I", bits))[0]
 
@@ -563,6 +570,7 @@ class Charts(unittest.TestCase):
         svg = path("nile.svg")
         self.assertEqual(run("smooth", "--svg", svg, NILE).returncode, 0)
         text = read(svg)
+        well_formed(svg)
         self.assertTrue(text.startswith("<svg") and text.rstrip().endswith("</svg>"))
         self.assertIn("flow (nile.csv)", text)
         for tick in ("1880", "1900", "1960", ">year<", ">flow<"):
@@ -591,10 +599,53 @@ class Charts(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.err)
         text = read(svg)
         self.assertLess(len(text), 1_000_000)
-        points = re.search(r'points="([^"]*)"', text).group(1).split()
+        points = re.search(r'<path fill="none"[^>]* d="([^"]*)"', text).group(1).split()
         self.assertLessEqual(len(points), 4 * 670)
         self.assertGreater(len(points), 670)
-        self.assertTrue(all(re.fullmatch(r"-?\d+\.\d,-?\d+\.\d", p) for p in points))
+        self.assertTrue(all(re.fullmatch(r"[ML]-?\d+\.\d,-?\d+\.\d", p) for p in points))
+        self.assertEqual(sum(p.startswith("M") for p in points), 1)
+        well_formed(svg)
+
+    def test_labels_are_well_formed_text(self):
+        # Labels longer than the cut in two-byte characters, bytes that are not
+        # UTF-8, and control characters: the chart parses as XML, every label
+        # cut at a character's boundary, each bad byte shown as U+FFFD.
+        svg = path("labels.svg")
+        name = "\u00e9" * 30  # 60 bytes
+        data = f"d,{name}\n".encode() + b"caf\xe9 \xff\x01,1\n" + "\u00e9t\u00e9 ".encode() * 10 + b",2\n2,3\n"
+        r = run("hann", "--svg", svg, "--x", "d", stdin=data)
+        self.assertEqual(r.returncode, 0, r.err)
+        root = well_formed(svg)
+        texts = [t.text or "" for t in root.iter("{http://www.w3.org/2000/svg}text")]
+        self.assertIn("caf\ufffd \ufffd\ufffd", texts)
+        cut = [t for t in texts if t.endswith("...")]
+        self.assertTrue(cut and all("\ufffd" not in t for t in cut), texts)
+        self.assertTrue(any(t.startswith(name) for t in texts))  # the title keeps the whole name
+
+    def test_an_x_axis_that_goes_back_is_refused(self):
+        svg = path("back.svg")
+        r = run("hann", "--svg", svg, "--x", "t", stdin="t,v\n7.4,1\n7.4,2\n8,3\n6.3,4\n")
+        self.assertEqual((r.returncode, r.out), (1, ""))
+        self.assertEqual(r.err, "varnex: standard input, line 5: column 't': 6.3 is less than the row before; "
+                                "--x needs a column that never decreases\n")
+        self.assertFalse(os.path.exists(svg))
+
+    def test_the_line_breaks_at_missing_rows_and_the_legend_moves_off_the_data(self):
+        svg = path("gaps.svg")
+        rows = "t,v\n" + "".join(f"{i},{'NA' if 40 <= i < 50 else i}\n" for i in range(100))
+        r = run("hann", "--na", "omit", "--svg", svg, stdin=rows)
+        self.assertEqual(r.returncode, 0, r.err)
+        root = well_formed(svg)
+        line = [p for p in root.iter("{http://www.w3.org/2000/svg}path") if p.get("fill") == "none"][0]
+        self.assertEqual(line.get("d").count("M"), 2)  # broken once, at the missing rows
+        # A series rising to the top right: the legend is not drawn over it.
+        legend = [c for c in root.iter("{http://www.w3.org/2000/svg}circle") if c.get("fill-opacity") is None][0]
+        self.assertLess(float(legend.get("cx")), 300)
+        falling = "t,v\n" + "".join(f"{i},{100 - i}\n" for i in range(100))
+        self.assertEqual(run("hann", "--svg", svg, stdin=falling).returncode, 0)
+        legend = [c for c in well_formed(svg).iter("{http://www.w3.org/2000/svg}circle")
+                  if c.get("fill-opacity") is None][0]
+        self.assertGreater(float(legend.get("cx")), 300)
 
 
 if __name__ == "__main__":
