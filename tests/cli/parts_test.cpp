@@ -200,7 +200,9 @@ TEST(CsvReader, FramingQuotingAndErrors) {
       {"a\r1\r2\r", "1:a;2:1;3:2;"},
       {"a\r\n\r\n1\r\r2", "1:a;3:1;5:2;"},
       {"1\n2", "1:1;2:2;"},
-      {"\n# a comment, \"with a quote\n1\n\n \t \n2\n\n\n", "3:1;6:2;"},
+      // Spaces alone are blank; a record with a tab is the caller's to judge
+      // (blank unless the tab separates fields).
+      {"\n# a comment, \"with a quote\n1\n\n \t \n2\n\n   \n", "3:1;5: \t ;6:2;"},
       {"#only\n", ""},
       {"", ""},
       {"a,\n,\n", "1:a|;2:|;"},
@@ -275,7 +277,7 @@ TEST(Chart, BoundedPointsSpikesAndConstantSeries) {
   chart.add_results(0, out.data(), {});
   const std::string svg = chart.svg("v");
   EXPECT_LT(svg.size(), 100000u);
-  const auto points = svg.substr(svg.find("points=\""));
+  const auto points = svg.substr(svg.find("<path fill=\"none\""));
   EXPECT_LE(count(points.substr(0, points.find("\"/>")), ","), 4 * Chart::kColumns);
   EXPECT_EQ(count(svg, "V"), Chart::kColumns);  // the input's range, a column each
   EXPECT_NE(svg.find(">1000</text>"), std::string::npos);  // the axis reaches the spike
@@ -289,7 +291,7 @@ TEST(Chart, BoundedPointsSpikesAndConstantSeries) {
   zigzag.add_inputs(0, down.data());
   zigzag.add_results(0, down.data(), {});
   const std::string z = zigzag.svg("v");
-  const auto line = z.substr(z.find("points=\"") + 8);
+  const auto line = z.substr(z.find("<path fill=\"none\""));
   EXPECT_EQ(count(line.substr(0, line.find("\"/>")), ","), 2 * pairs);
 
   // x values so close to each other for their size that no round step lies between.

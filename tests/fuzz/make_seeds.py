@@ -39,10 +39,29 @@ CSV = [
 ]
 
 
+# The whole tool: a byte (odd: with a chart), the command line, the input.
+# Labels of two- and three-byte characters longer than the chart's cut, bytes
+# that are not UTF-8, decimal commas, headers made of numbers, gaps.
+LONG = ("\u00e9" * 25 + "\u20ac" * 10).encode()
+TOOL = [
+    (1, b"smooth", b"year,flow\n1871,1120\n1872,1160\n1873,963\n1874,1210\n1875,1160\n"),
+    (1, b"hann --x d", b"d," + LONG + b"\n" + LONG + b",1\ncaf\xe9 \xff,2\n\x01x,3\n"),
+    (1, b"med3r --na omit", b"t;v\n1;1,5\n2;NA\n3;0,25\n4;9\n5;\n6;2\n"),
+    (0, b"split --header yes --column 2", b"1990,1991\n1,2\n3,3\n4,3\n5,1\n"),
+    (1, b"smooth --niter 1 --decimal , --delimiter tab", b"a\tb\n1\t2,5\n\t\n3\t4\n"),
+    (1, b"hann --x t", b"t,v\n7.4,1\n7.4,2\n8,3\n6.3,4\n"),
+    (0, b"smooth --column flow", b"flow,flow_smooth\n1,1\n2,2\n"),
+    (1, b"hann", b""),
+]
+
+
 def main(out):
     os.makedirs(f"{out}/smoothing", exist_ok=True)
     os.makedirs(f"{out}/band", exist_ok=True)
     os.makedirs(f"{out}/csv", exist_ok=True)
+    os.makedirs(f"{out}/tool", exist_ok=True)
+    for i, (chart, command, text) in enumerate(TOOL):
+        open(f"{out}/tool/seed{i:02d}", "wb").write(bytes([chart]) + command + b"\n" + text)
     for i, text in enumerate(CSV):
         for step in (0, 1):
             open(f"{out}/csv/seed{i:02d}_{step}", "wb").write(bytes([step]) + text)
