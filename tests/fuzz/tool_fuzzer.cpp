@@ -158,17 +158,18 @@ void remove_folders() {
   }
 }
 
+// Never destroyed, so that remove_folders can still read them at exit.
 const std::string &inputs() {
-  static const std::string folder = make_folder("in");
-  return folder;
+  static const std::string *folder = new std::string(make_folder("in"));
+  return *folder;
 }
 const std::string &outputs() {
-  static const std::string folder = [] {
-    std::string name = make_folder("out");
+  static const std::string *folder = [] {
+    auto *name = new std::string(make_folder("out"));
     std::atexit(remove_folders);
     return name;
   }();
-  return folder;
+  return *folder;
 }
 
 }  // namespace
