@@ -80,7 +80,11 @@ bool CsvReader::next(Record &record) {
         ++line_;
         const bool pair = c == '\r' && peek() == '\n';
         if (pair) ++pos_;
-        if (!quoted) break;
+        if (!quoted) {
+          if (!line_end_seen_) line_end_ = pair ? "\r\n" : c == '\r' ? "\r" : "\n";
+          line_end_seen_ = true;
+          break;
+        }
         if (pair) record.raw += '\r';
         record.raw += static_cast<char>(pair ? '\n' : c);
       } else {  // an ordinary byte: the first of a new block

@@ -47,6 +47,9 @@ class CsvReader {
   explicit CsvReader(ByteInput &in) : in_(in) {}
   // The next record that is neither spaces only nor a comment; false at the end.
   bool next(Record &record);
+  // The line end of the first record that had one (LF, CRLF or CR), for
+  // output in the input's own dialect; LF until one is seen.
+  std::string_view line_end() const { return line_end_; }
 
  private:
   int get() { return pos_ < end_ ? static_cast<unsigned char>(buf_[pos_++]) : refill(); }
@@ -67,6 +70,8 @@ class CsvReader {
   std::size_t pos_ = 0, end_ = 0;
   bool eof_ = false, started_ = false;
   long line_ = 1;
+  std::string_view line_end_ = "\n";
+  bool line_end_seen_ = false;
 };
 
 // A record's fields, unquoted; reused from record to record.

@@ -85,6 +85,7 @@ class Run {
   Record first_;  // the header, or the first row
   bool any_ = false, header_ = false;
   char separator_ = ',', decimal_ = '.';
+  std::string newline_ = "\n";  // the input's line end, for the output
   std::deque<Record> pending_;  // records read ahead to choose the decimal mark
   std::vector<std::string> result_names_, mark_names_;
   std::vector<std::string> names_;
@@ -331,6 +332,7 @@ void Run::first_reading() {
     split(record);
     row(record);
   }
+  newline_ = reader.line_end();
   for (Column &c : columns_) c.values.shrink_to_fit();
   if (x_ && !o_.x && !x_numeric_) x_.reset();  // the default x axis only when numeric and increasing
 }
@@ -403,7 +405,7 @@ void Run::second_reading(Writer &out, Chart *chart) {
         append_field(line, mark_names_[k], separator_);
       }
     }
-    line += '\n';
+    line += newline_;
     out.put(line);
   }
 
@@ -434,7 +436,7 @@ void Run::second_reading(Writer &out, Chart *chart) {
       }
       if (!missing) ++taken[k];
     }
-    out.put('\n');
+    out.put(newline_);
     if (out.error() != 0) return;
     if (chart != nullptr && x_ && chart->wants_label(r)) {
       try {

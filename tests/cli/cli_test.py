@@ -98,9 +98,12 @@ class Reading(unittest.TestCase):
             # byte-order mark, with and without a header
             (b"\xef\xbb\xbf1\n2\n3\n", ["hann"], 0, "1,1\n2,2\n3,3\n"),  # headerless in, headerless out
             (b"\xef\xbb\xbfflow\n1\n2\n3\n", ["hann", "--column", "flow"], 0, "flow,flow_hann\n1,1\n2,2\n3,3\n"),
-            # line ends: CR only, CRLF, no final one; blank lines anywhere
-            (b"a\r1\r2\r3\r", ["hann"], 0, "a,a_hann\n1,1\n2,2\n3,3\n"),
-            (b"a\r\n0\r\n\r\n4\r\n0", ["hann"], 0, "a,a_hann\n0,0\n4,2\n0,0\n"),
+            # line ends: CR only, CRLF, no final one; blank lines anywhere; the
+            # output has the input's own line end
+            (b"a\r1\r2\r3\r", ["hann"], 0, "a,a_hann\r1,1\r2,2\r3,3\r"),
+            (b"a\r\n0\r\n\r\n4\r\n0", ["hann"], 0, "a,a_hann\r\n0,0\r\n4,2\r\n0,0\r\n"),
+            (b"year;flow\r\n1871;1120,5\r\n1872;1160\r\n1873;963\r\n", ["med3r"], 0,
+             "year;flow;flow_med3r\r\n1871;1120,5;1120,5\r\n1872;1160;1120,5\r\n1873;963;1120,5\r\n"),
             (b"\n\na\n0\n4\n\n0\n\n\n", ["hann"], 0, "a,a_hann\n0,0\n4,2\n0,0\n"),
             (b"# made by hand\na\n# a comment\n0\n4\n0\n", ["hann"], 0, "a,a_hann\n0,0\n4,2\n0,0\n"),
             # every column kept, quoted fields included, results appended
