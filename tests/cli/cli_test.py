@@ -155,6 +155,7 @@ class Reading(unittest.TestCase):
             (b"t;x\n1;1,5\n2;4\n3;0,25\n", ["hann", "--decimal", ","], 0, "t;x;x_hann\n1;1,5;1,5\n2;4;2,4375\n3;0,25;0,25\n"),
             (b"t\tx\n1\t1,5\n2\t4\n", ["med3r", "--decimal", ","], 0, "t\tx\tx_med3r\n1\t1,5\t1,5\n2\t4\t4\n"),
             (b"t;x\n1;1.5\n2;3\n3;0\n", ["hann"], 0, "t;x;x_hann\n1;1.5;1.5\n2;3;1.875\n3;0;0\n"),  # points seen
+            (b"t;v\n1;1\n2;4\n3;0\n", ["hann"], 0, "t;v;v_hann\n1;1;1\n2;4;2,25\n3;0;0\n"),  # whole numbers: commas
             (b"t;x\n1;1,5\n2;1.5\n", ["hann"], 1,
              "varnex: standard input, line 3: column 'x': '1.5' is not a number (numbers take ',' as the decimal mark here)"),
             (b"t,x\n1,2\n", ["hann", "--decimal", ","], 2, "varnex: --decimal , needs a separator other than ','"),
