@@ -47,6 +47,18 @@ std::string shown(std::string_view field) {
   return std::string(field.substr(0, cut)) + "...";
 }
 
+// A field read by read (read_float or read_double) with the decimal mark
+// mark: with ',' a field that holds a '.' is no number, and the comma is read
+// as the point.
+template <typename Read>
+Number with_mark(std::string_view field, char mark, Read read) {
+  if (mark == '.') return read(field);
+  if (field.find('.') != std::string_view::npos) return {Number::Kind::invalid};
+  std::string text(field);
+  std::replace(text.begin(), text.end(), ',', '.');
+  return read(text);
+}
+
 // A record of nothing but spaces (and tabs, where the tab is not the
 // separator) is a blank line; one that holds a separator has fields.
 bool blank(const Record &record, char separator) {
@@ -120,23 +132,8 @@ bool Run::next_record(CsvReader &reader, Record &record) {
   return false;
 }
 
-// A number in the input's own decimal mark: with ',' a field that holds a
-// '.' is no number, and the comma is read as the point.
-Number Run::value_of(std::string_view field) const {
-  if (decimal_ == '.') return read_float(field);
-  if (field.find('.') != std::string_view::npos) return {Number::Kind::invalid};
-  std::string text(field);
-  for (char &c : text) c = c == ',' ? '.' : c;
-  return read_float(text);
-}
-
-Number Run::x_of(std::string_view field) const {
-  if (decimal_ == '.') return read_double(field);
-  if (field.find('.') != std::string_view::npos) return {Number::Kind::invalid};
-  std::string text(field);
-  for (char &c : text) c = c == ',' ? '.' : c;
-  return read_double(text);
-}
+Number Run::value_of(std::string_view field) const { return with_mark(field, decimal_, read_float); }
+Number Run::x_of(std::string_view field) const { return with_mark(field, decimal_, read_double); }
 
 // With ';' between fields, ',' as R's read.csv2 and write.csv2 take it,
 // unless the first rows (up to kLookAhead) hold numbers with a '.' and none
@@ -153,9 +150,7 @@ char Run::choose_decimal(CsvReader &reader, Fields &fields) {
       const bool has_comma = field.find(',') != std::string_view::npos;
       const bool has_point = field.find('.') != std::string_view::npos;
       if (has_comma == has_point) continue;
-      std::string text(field);
-      for (char &c : text) c = c == ',' ? '.' : c;
-      if (read_float(text).kind != Number::Kind::value) continue;
+      if (with_mark(field, has_comma ? ',' : '.', read_float).kind != Number::Kind::value) continue;
       if (has_comma) return true;
       point = true;
     }
