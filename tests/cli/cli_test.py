@@ -466,8 +466,10 @@ class Files(unittest.TestCase):
                 self.assertEqual(r.returncode, 2)
                 self.assertIn("--output and --svg name the same file", r.err)
                 self.assertEqual(read(out), "old\n")
+        # Through a folder that does not exist: no such file, not the same one.
         r = run("smooth", "--output", new, "--svg", os.path.join(self.dir, "sub", "..", "new.svg"), NILE)
-        self.assertEqual(r.returncode, 1 if not os.path.isdir(os.path.join(self.dir, "sub")) else 2)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("No such file or directory", r.err)
         os.makedirs(os.path.join(self.dir, "sub"), exist_ok=True)
         r = run("smooth", "--output", new, "--svg", os.path.join(self.dir, "sub", "..", "new.svg"), NILE)
         self.assertEqual(r.returncode, 2)

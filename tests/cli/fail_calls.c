@@ -50,18 +50,24 @@ static int refuse_tmpfile(int flags)
     return no != NULL && *no == '1' && (flags & O_TMPFILE) == O_TMPFILE;
 }
 
+/* The mode argument, which open() has only with O_CREAT or O_TMPFILE. */
+#define MODE_OF(flags, mode)                                                                                         \
+    do {                                                                                                             \
+        if ((flags) & (O_CREAT | O_TMPFILE)) {                                                                       \
+            va_list arguments;                                                                                       \
+            va_start(arguments, flags);                                                                              \
+            (mode) = (mode_t)va_arg(arguments, int);                                                                 \
+            va_end(arguments);                                                                                       \
+        }                                                                                                            \
+    } while (0)
+
 int open(const char *path, int flags, ...)
 {
     static int (*real_open)(const char *, int, ...);
     if (real_open == NULL)
         real_open = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = (mode_t)va_arg(arguments, int);
-        va_end(arguments);
-    }
+    MODE_OF(flags, mode);
     if (refuse_tmpfile(flags)) {
         errno = EOPNOTSUPP;
         return -1;
@@ -72,12 +78,7 @@ int open(const char *path, int flags, ...)
 int open64(const char *path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = (mode_t)va_arg(arguments, int);
-        va_end(arguments);
-    }
+    MODE_OF(flags, mode);
     return open(path, flags, mode);
 }
 
