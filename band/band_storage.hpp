@@ -38,23 +38,6 @@ inline constexpr int band_argument_error(int lda, int ml, int mu) noexcept {
   return 0;
 }
 
-// The value unchanged, but opaque to the optimiser. Compilers that assume
-// rounding to nearest turn -(1/x) into (-1)/x and b - 0 into b, which differ
-// under directed rounding (by an ulp, and in the sign of a zero);
-// -frounding-math forbids that, but not every compiler honours it for every
-// target, so the expressions at risk pass through here. Costs no
-// instruction: the value stays in its register.
-inline double kept_apart(double v) noexcept {
-#if defined(__SSE2_MATH__)
-  __asm__("" : "+x"(v));
-#elif defined(__aarch64__)
-  __asm__("" : "+w"(v));
-#else
-  __asm__("" : "+m"(v));
-#endif
-  return v;
-}
-
 }  // namespace varnex::band
 
 #endif

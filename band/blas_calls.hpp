@@ -3,6 +3,7 @@
 #ifndef VARNEX_BAND_BLAS_CALLS_HPP
 #define VARNEX_BAND_BLAS_CALLS_HPP
 
+#include "band/band_storage.hpp"
 #include "include/varnex.h"
 
 namespace varnex::band {
@@ -10,14 +11,8 @@ namespace varnex::band {
 // The length hints of the own kernels mean nothing here.
 struct BlasCalls {
   static constexpr int kColumnsAtOnce = 1;
-  template <int>
-  static int pivot(int count, const double *x) {
-    return idamax_(&count, x, &kUnitStride);
-  }
-  template <int>
-  static void scale(int count, double t, double *x) {
-    dscal_(&count, &t, x, &kUnitStride);
-  }
+  static int pivot(int count, const double *x) { return idamax_(&count, x, &kUnitStride); }
+  static void scale(int count, double t, double *x) { dscal_(&count, &t, x, &kUnitStride); }
   template <int>
   static void update(int count, double t, const double *x, double *y) {
     daxpy_(&count, &t, x, &kUnitStride, y, &kUnitStride);

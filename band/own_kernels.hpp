@@ -15,27 +15,17 @@
 #ifndef VARNEX_BAND_OWN_KERNELS_HPP
 #define VARNEX_BAND_OWN_KERNELS_HPP
 
-// The including file defines VARNEX_BAND_VECTOR_BYTES: 32 with AVX2, 16 for
-// the baseline (SSE2).
+// The including file defines VARNEX_VECTOR_BYTES (64 with AVX-512 and in the
+// test-only 64-byte set, 32 with AVX2, 16 for the baseline) and has included
+// kernels/vector_prelude.hpp.
+#include "band/step_rules.hpp"
+
 namespace varnex::band {
 namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 
-// Explicit vectors with unaligned loads and stores, so that every compiler
-// makes the same straight loop: a vector body and a scalar tail, no peeling.
-typedef double vd __attribute__((vector_size(VARNEX_BAND_VECTOR_BYTES)));
-inline constexpr int kLanes = VARNEX_BAND_VECTOR_BYTES / static_cast<int>(sizeof(double));
-inline vd load(const double *p) {
-  vd v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void store(double *p, vd v) { __builtin_memcpy(p, &v, sizeof v); }
-// Every lane t, a -0 included (vd{} + t would turn -0 into +0).
-inline vd splat(double t) {
-  vd v = {};
-  for (int i = 0; i < kLanes; ++i) v[i] = t;
-  return v;
-}
+#include "kernels/vector.hpp"
+
+inline constexpr int kLanes = static_cast<int>(kDoubles);
 
 // y := y + t*x over count elements.
 inline void axpy(int count, double t, const double *__restrict x, double *__restrict y) {
@@ -50,22 +40,13 @@ inline void axpy(int count, double t, const double *__restrict x, double *__rest
   for (; i < count; ++i) y[i] = y[i] + t * x[i];
 }
 
-// Hint > 0: the length is usually Hint, a constant, and then the loop has a
-// fixed trip count (fully unrolled for narrow bands).
+// Hint > 0 (update and dot, in the narrow steps): the length is usually
+// Hint, ML itself, and then the loop has a fixed trip count, fully unrolled.
 struct OwnKernels {
   static constexpr int kColumnsAtOnce = 4;
-  template <int Hint>
-  static int pivot(int count, const double *x) {
-    if (Hint > 1 && count == Hint) return pivot_of<Hint>(x);
-    return pivot_of<0>(x, count);
-  }
-  template <int Hint>
+  static int pivot(int count, const double *x) { return first_largest(count, x) + 1; }
   static void scale(int count, double t, double *__restrict x) {
     if (t == 1.0) return;
-    if (Hint > 0 && count == Hint) {
-      for (int i = 0; i < Hint; ++i) x[i] = t * x[i];
-      return;
-    }
     const vd tv = splat(t);
     int i = 0;
     for (; count - i >= kLanes; i += kLanes) store(x + i, tv * load(x + i));
@@ -95,7 +76,7 @@ struct OwnKernels {
   static void update4(int count, const double t[4], const double *__restrict x, double *const y[4]) {
     if (t[0] == 0.0 || t[1] == 0.0 || t[2] == 0.0 || t[3] == 0.0) {
       for (int q = 0; q < 4; ++q) {
-        if (t[q] != 0.0) update<0>(count, t[q], x, y[q]);
+        if (t[q] != 0.0) axpy(count, t[q], x, y[q]);
       }
       return;
     }
@@ -118,21 +99,6 @@ struct OwnKernels {
     }
   }
 
- private:
-  template <int Fixed>
-  static int pivot_of(const double *x, int count = Fixed) {
-    if (Fixed > 0) count = Fixed;
-    int best = 1;
-    double largest = __builtin_fabs(x[0]);
-    for (int i = 1; i < count; ++i) {
-      const double v = __builtin_fabs(x[i]);
-      if (v > largest) {
-        best = i + 1;
-        largest = v;
-      }
-    }
-    return best;
-  }
 };
 
 }  // namespace

@@ -1,86 +1,167 @@
-// The smoothing core on each instruction set this processor has, at N = 10^6
-// on random data, beside a memcpy of the same N floats.
+// Each kernel set's table by name, in one process: the smoothing core at
+// N = 10^6 and N = 2*10^4 on random data (and split on the medians of
+// random data, where plateaus are common), beside a memcpy of the same N
+// floats; the band factorization and solve at ML = MU = k on random
+// matrices. bench/report prints each set's time over the AVX2 set's.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "band/own.hpp"
+#include "band/kernels.hpp"
+#include "kernels/set.hpp"
 #include "smoothing/routines.hpp"
 
 namespace {
 
+namespace kn = varnex::kernels;
 namespace sm = varnex::smoothing;
+namespace bd = varnex::band;
 
-constexpr std::size_t kN = 1000000;
-
-std::vector<float> random_series() {
+std::vector<float> random_series(std::size_t n) {
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> uniform(0, 1000);
-  std::vector<float> x(kN);
+  std::vector<float> x(n);
   for (auto &v : x) v = uniform(rng);
   return x;
 }
 
-template <typename Body>
-void run(benchmark::State &state, Body body) {
-  const auto isa = static_cast<sm::Isa>(state.range(0));
-  if (static_cast<int>(isa) > static_cast<int>(sm::widest_isa())) {
-    state.SkipWithError("instruction set not available here");
-    return;
+// Arguments: the set (kernels::Set as an int) and N; the label names the set.
+bool runs_here(benchmark::State &state, kn::Set set) {
+  if (!kn::processor_runs(set)) {
+    state.SkipWithError("kernel set not run by this processor");
+    return false;
   }
-  const sm::Kernels &k = sm::kernels_for(isa);
-  const auto input = random_series();
-  auto x = input;
-  std::vector<float> w(kN), d(kN);
-  std::vector<int> iflag(kN);
+  state.SetLabel(kn::set_name(set));
+  return true;
+}
+
+template <typename Body>
+void smoothing(benchmark::State &state, bool medians_first, Body body) {
+  const auto set = static_cast<kn::Set>(state.range(0));
+  const auto n = static_cast<std::size_t>(state.range(1));
+  if (!runs_here(state, set)) return;
+  const sm::Kernels &k = sm::kernels_for(set);
+  auto input = random_series(n);
+  std::vector<float> x = input, w(n), d(n);
+  std::vector<int> iflag(n);
+  if (medians_first) sm::med3r(k, n, input.data(), 10, w.data());
   for (auto _ : state) {
-    std::memcpy(x.data(), input.data(), kN * sizeof(float));
-    body(k, x.data(), w.data(), iflag.data(), d.data());
+    std::memcpy(x.data(), input.data(), n * sizeof(float));
+    body(k, n, x.data(), w.data(), iflag.data(), d.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kN));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(1));
 }
 
 void BM_path_med3r_1(benchmark::State &state) {
-  run(state, [](const sm::Kernels &k, float *x, float *w, int *, float *) { sm::med3r(k, kN, x, 1, w); });
+  smoothing(state, false, [](const sm::Kernels &k, std::size_t n, float *x, float *w, int *, float *) {
+    sm::med3r(k, n, x, 1, w);
+  });
 }
 void BM_path_hann(benchmark::State &state) {
-  run(state, [](const sm::Kernels &k, float *x, float *w, int *, float *) { sm::hann(k, kN, x, w); });
+  smoothing(state, false,
+            [](const sm::Kernels &k, std::size_t n, float *x, float *w, int *, float *) { sm::hann(k, n, x, w); });
+}
+void BM_path_hann_three(benchmark::State &state) {
+  smoothing(state, false, [](const sm::Kernels &k, std::size_t n, float *x, float *w, int *, float *) {
+    sm::hann_three(k, n, x, w);
+  });
 }
 void BM_path_split(benchmark::State &state) {
-  run(state, [](const sm::Kernels &k, float *x, float *w, int *f, float *d) { sm::split(k, kN, x, w, f, d); });
+  smoothing(state, false, [](const sm::Kernels &k, std::size_t n, float *x, float *w, int *f, float *d) {
+    sm::split(k, n, x, w, f, d);
+  });
+}
+void BM_path_split_after_medians(benchmark::State &state) {
+  smoothing(state, true, [](const sm::Kernels &k, std::size_t n, float *x, float *w, int *f, float *d) {
+    sm::split(k, n, x, w, f, d);
+  });
 }
 void BM_path_smooth_2(benchmark::State &state) {
-  run(state, [](const sm::Kernels &k, float *x, float *w, int *f, float *d) { sm::smooth(k, kN, x, 2, w, f, d); });
+  smoothing(state, false, [](const sm::Kernels &k, std::size_t n, float *x, float *w, int *f, float *d) {
+    sm::smooth(k, n, x, 2, w, f, d);
+  });
 }
 void BM_path_memcpy(benchmark::State &state) {
-  const auto input = random_series();
-  std::vector<float> x(kN);
+  const auto n = static_cast<std::size_t>(state.range(1));
+  const auto input = random_series(n);
+  std::vector<float> x(n);
   for (auto _ : state) {
-    std::memcpy(x.data(), input.data(), kN * sizeof(float));
+    std::memcpy(x.data(), input.data(), n * sizeof(float));
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kN));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(1));
 }
 
-// What every exported call pays to learn the widest path: the smoothing
-// family's choice of kernels and the band family's AVX2 test.
+// The band factorization (and, with solve, dgbsl_ JOB 0 on its factors) of
+// an N = 2000 random matrix with ML = MU = k; items are multiply-adds.
+void band(benchmark::State &state, bool solve) {
+  const auto set = static_cast<kn::Set>(state.range(0));
+  const int k = static_cast<int>(state.range(1));
+  if (!runs_here(state, set)) return;
+  const bd::Kernels &t = bd::kernels_for(set);
+  const int n = 2000, lda = 3 * k + 1;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  std::vector<double> input(static_cast<std::size_t>(lda) * n), abd, b(static_cast<std::size_t>(n));
+  for (auto &v : input) v = uniform(rng);
+  std::vector<int> ipvt(static_cast<std::size_t>(n));
+  int info = 0;
+  abd = input;
+  bd::factor_call(t, abd.data(), &lda, &n, &k, &k, ipvt.data(), &info);
+  const std::vector<double> factors = abd;
+  const int job = 0;
+  for (auto _ : state) {
+    if (solve) {
+      for (auto &v : b) v = 1.0;
+      bd::solve_call(t, factors.data(), &lda, &n, &k, &k, ipvt.data(), b.data(), &job);
+    } else {
+      std::memcpy(abd.data(), input.data(), input.size() * sizeof(double));
+      bd::factor_call(t, abd.data(), &lda, &n, &k, &k, ipvt.data(), &info);
+    }
+    benchmark::ClobberMemory();
+  }
+  const double madds = solve ? 3.0 * k : static_cast<double>(k) * (2.0 * k);
+  state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * n * madds));
+}
+void BM_path_dgbfa(benchmark::State &state) { band(state, false); }
+void BM_path_dgbsl(benchmark::State &state) { band(state, true); }
+
+// What every exported call pays to learn its set: the processor's record
+// read and each family's table found.
 void BM_dispatch_smoothing(benchmark::State &state) {
-  for (auto _ : state) benchmark::DoNotOptimize(&sm::widest_kernels());
+  for (auto _ : state) benchmark::DoNotOptimize(&sm::kernels_for_length(100));
 }
 void BM_dispatch_band(benchmark::State &state) {
-  for (auto _ : state) benchmark::DoNotOptimize(varnex::band::avx2_active());
+  for (auto _ : state) benchmark::DoNotOptimize(&bd::kernels_for(kn::chosen_set()));
 }
 BENCHMARK(BM_dispatch_smoothing);
 BENCHMARK(BM_dispatch_band);
 
-// Argument: 0 baseline (SSE2 on x86-64), 1 SSE4.1, 2 AVX2.
-BENCHMARK(BM_path_memcpy);
-BENCHMARK(BM_path_med3r_1)->DenseRange(0, 2);
-BENCHMARK(BM_path_hann)->DenseRange(0, 2);
-BENCHMARK(BM_path_split)->DenseRange(0, 2);
-BENCHMARK(BM_path_smooth_2)->DenseRange(0, 2);
+constexpr int kSmoothingSets[] = {static_cast<int>(kn::Set::kBaseline), static_cast<int>(kn::Set::kSse41),
+                                  static_cast<int>(kn::Set::kAvx2), static_cast<int>(kn::Set::kAvx512)};
+void smoothing_args(benchmark::internal::Benchmark *b) {
+  for (int n : {1000000, 20000}) {
+    for (int set : kSmoothingSets) b->Args({set, n});
+  }
+}
+void band_args(benchmark::internal::Benchmark *b) {
+  for (int k : {4, 16, 32, 64, 128}) {
+    for (kn::Set set : {kn::Set::kBaseline, kn::Set::kAvx2, kn::Set::kAvx512, kn::Set::kBlas}) {
+      b->Args({static_cast<int>(set), k});
+    }
+  }
+}
+BENCHMARK(BM_path_memcpy)->Args({0, 1000000})->Args({0, 20000});
+BENCHMARK(BM_path_med3r_1)->Apply(smoothing_args);
+BENCHMARK(BM_path_hann)->Apply(smoothing_args);
+BENCHMARK(BM_path_hann_three)->Apply(smoothing_args);
+BENCHMARK(BM_path_split)->Apply(smoothing_args);
+BENCHMARK(BM_path_split_after_medians)->Apply(smoothing_args);
+BENCHMARK(BM_path_smooth_2)->Apply(smoothing_args);
+BENCHMARK(BM_path_dgbfa)->Apply(band_args);
+BENCHMARK(BM_path_dgbsl)->Apply(band_args);
 
 }  // namespace

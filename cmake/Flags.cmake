@@ -79,10 +79,17 @@ endfunction()
 # the processor has been asked (smoothing/cpu.cpp). -Wno-psabi: GCC notes that
 # 32-byte vectors would be passed differently without AVX, which matters only
 # across a public interface, and these functions have internal linkage.
+# GCC 12's own AVX-512 intrinsics initialise their undefined operands from
+# themselves and then warn about it (maybe-uninitialized, in its headers).
+set(VARNEX_AVX512_FLAGS -mavx512f -mavx512vl -mavx512bw -mavx512dq
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 function(varnex_kernel_flags)
-  set_source_files_properties(smoothing/kernels_baseline.cpp PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
+  set_source_files_properties(smoothing/set_baseline.cpp band/set_baseline.cpp band/set_blas.cpp
+    PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
-    set_source_files_properties(smoothing/kernels_sse41.cpp PROPERTIES COMPILE_OPTIONS "-msse4.1;-Wno-psabi")
-    set_source_files_properties(smoothing/kernels_avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-Wno-psabi")
+    set_source_files_properties(smoothing/set_sse41.cpp PROPERTIES COMPILE_OPTIONS "-msse4.1;-Wno-psabi")
+    set_source_files_properties(smoothing/set_avx2.cpp band/set_avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-Wno-psabi")
+    set_source_files_properties(smoothing/set_avx512.cpp band/set_avx512.cpp
+      PROPERTIES COMPILE_OPTIONS "${VARNEX_AVX512_FLAGS};-Wno-psabi")
   endif()
 endfunction()

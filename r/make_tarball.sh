@@ -22,10 +22,12 @@ trap 'rm -rf "$stage"' EXIT
 cp -R "$root/r/varnex" "$stage/varnex"
 (cd "$stage/varnex" && ./cleanup)
 lib="$stage/varnex/src/libvarnex"
-mkdir -p "$lib/include" "$lib/smoothing" "$lib/band"
+mkdir -p "$lib/include" "$lib/smoothing" "$lib/band" "$lib/kernels"
 cp "$root/include/varnex.h" "$lib/include/"
-for dir in smoothing band; do
-  cp "$root/$dir"/*.cpp "$root/$dir"/*.hpp "$root/$dir"/*.inc "$lib/$dir/"
+for dir in smoothing band kernels; do
+  for file in "$root/$dir"/*.cpp "$root/$dir"/*.hpp "$root/$dir"/*.inc; do
+    [[ -e $file ]] && cp "$file" "$lib/$dir/"
+  done
 done
 # The package's version is the library's.
 version=$(sed -n 's/^#define VARNEX_VERSION "\(.*\)"/\1/p' "$root/include/varnex.h")

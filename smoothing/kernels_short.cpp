@@ -68,14 +68,14 @@ void split_pass(std::size_t n, float *__restrict x, float *__restrict y, int *__
   for (std::size_t i = n > 3 ? n - 3 : 0; i < n; ++i) x[i] = y[i];
 }
 
-// W(I) = (((X(I) + X(I)) + X(I-1)) + X(I+1)) * 0.25 in double, rounded
-// once, then X(I) = W(I), for I = 2..N-1 (N >= 3); the window keeps the old
+// W(I) = hanning(X(I-1), X(I), X(I+1)) in double, rounded once, then
+// X(I) = W(I), for I = 2..N-1 (N >= 3); the window keeps the old
 // values.
 void hann_pass(std::size_t n, float *__restrict x, float *__restrict w) {
   double before = wide(x[0]), here = wide(x[1]);
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const double after = wide(x[i + 1]);
-    const auto v = static_cast<float>((((here + here) + before) + after) * 0.25);
+    const auto v = static_cast<float>(hanning(before, here, after));
     w[i] = v;
     x[i] = v;
     before = here;
@@ -90,7 +90,8 @@ void hann3_pass(std::size_t n, float *__restrict x, float *__restrict w) {
 }  // namespace
 
 const Kernels &short_kernels() noexcept {
-  static constexpr Kernels kTable = {Isa::kShort, median_pass, 0.0, split_pass, hann_pass, hann3_pass};
+  static constexpr Kernels kTable = {
+      kernels::Set::kBaseline, true, median_pass, 0.0, split_pass, hann_pass, hann3_pass};
   return kTable;
 }
 

@@ -69,7 +69,7 @@ void med3r(const Kernels &k, std::size_t n, float *x, int maxit, float *w) {
     const bool decides = passes + 1 < limit;
     const double lanes = k.median_pass(n, x, w, decides);
     if (!decides) break;
-    if (k.isa == Isa::kShort) {
+    if (k.sequential_sum) {
       // The sequential sum itself: fl(S/N) > threshold decides.
       const double count = static_cast<double>(static_cast<long long>(n));
       if (!(lanes / count > wide(kSettleThreshold))) break;

@@ -37,6 +37,14 @@ inline float median3(float x1, float x2, float x3) noexcept {
   return r;
 }
 
+// Hanning: the centre weighted twice, ((C + C) + L) + R, times 0.25, in
+// double (a float's double, or lanes of them, where T is a vector of
+// doubles); the caller rounds it to single.
+template <typename T>
+inline T hanning(T left, T centre, T right) noexcept {
+  return (((centre + centre) + left) + right) * 0.25;
+}
+
 // Straight-line extrapolation from Q through P one step further, 3P - 2Q,
 // evaluated in double as 3P + (-2)Q and rounded to single.
 inline float extrapolate(float p, float q) noexcept {

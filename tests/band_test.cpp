@@ -238,7 +238,7 @@ TEST(Dgbfa, StorageThatCannotHoldTheBandIsRefused) {
       ipvt.protect_read_only();
       const ReadOnly<int> rlda(c.lda), rn(n), rml(c.ml), rmu(c.mu);
       int info = 12345;
-      dgbfa_(abd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), ipvt.data(), &info);
+      run_dgbfa(abd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), ipvt.data(), &info);
       EXPECT_EQ(info, c.want_info);
       EXPECT_TRUE(SameBits(abd.values(), entry));
       EXPECT_EQ(ipvt.values(), std::vector<int>(n, -7));
@@ -400,7 +400,7 @@ TEST(Dgbsl, ConcurrentSolvesOnSharedFactors) {
     for (int i = 0; i < n; ++i) rhs[t].push_back(std::sin(i + 10.0 * t));
     want[t] = rhs[t];
     const int job = t % 2;
-    dgbsl_(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), want[t].data(), &job);
+    run_dgbsl(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), want[t].data(), &job);
   }
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -408,7 +408,7 @@ TEST(Dgbsl, ConcurrentSolvesOnSharedFactors) {
       for (int round = 0; round < 50; ++round) {
         got[t] = rhs[t];
         const int job = t % 2;
-        dgbsl_(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), got[t].data(), &job);
+        run_dgbsl(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), got[t].data(), &job);
       }
     });
   }

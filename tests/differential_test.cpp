@@ -10,7 +10,7 @@
 #include "smoothing/routines.hpp"
 #include "tests/reference/reference.hpp"
 #include "tests/support/bits.hpp"
-#include "tests/support/isa_name.hpp"
+#include "tests/sets/sets.hpp"
 #include "tests/support/rounding.hpp"
 #include "tests/support/series.hpp"
 
@@ -19,13 +19,8 @@ namespace sm = varnex::smoothing;
 
 namespace {
 
-std::vector<const sm::Kernels *> available_kernels() {
-  std::vector<const sm::Kernels *> all = {&sm::short_kernels(), &sm::kernels_for(sm::Isa::kBaseline)};
-  const sm::Isa widest = sm::widest_isa();
-  if (widest == sm::Isa::kSse41 || widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kSse41));
-  if (widest == sm::Isa::kAvx2) all.push_back(&sm::kernels_for(sm::Isa::kAvx2));
-  return all;
-}
+// Every table this processor runs, the test-only 64-byte set included.
+std::vector<SmoothingSet> available_kernels() { return smoothing_sets(); }
 
 // Runs each routine both ways on the same input and compares every output
 // bit for bit. One allowance: where an addition meets two NaNs with
@@ -85,8 +80,9 @@ void compare_all(const sm::Kernels &k, const std::vector<float> &input, int coun
 }
 
 TEST(FastCore, MatchesTheReferenceOnRandomSeries) {
-  for (const sm::Kernels *k : available_kernels()) {
-    SCOPED_TRACE(isa_name(k->isa));
+  for (const SmoothingSet &set : available_kernels()) {
+    const sm::Kernels *k = set.table;
+    SCOPED_TRACE(set.name);
     std::mt19937 rng(42);
     int count = 0;
     for (int round = 0; round < 40; ++round) {
@@ -140,8 +136,9 @@ TEST(FastCore, SettlingDecisionAtTheThreshold) {
   for (std::size_t n : {9u, 64u, 301u, 4099u, 50001u}) {
     for (int step : {-2, -1, 0, 1}) {
       const auto x = spikes_at_threshold(rng, n, step);
-      for (const sm::Kernels *k : available_kernels()) {
-        SCOPED_TRACE(testing::Message() << isa_name(k->isa) << ", N " << n << ", step " << step);
+      for (const SmoothingSet &set : available_kernels()) {
+    const sm::Kernels *k = set.table;
+        SCOPED_TRACE(testing::Message() << set.name << ", N " << n << ", step " << step);
         compare_all(*k, x, 11);  // MAXIT 10
         if (HasFatalFailure()) return;
       }
@@ -222,9 +219,10 @@ TEST(FastCore, SettlingDecisionWithinTheFloatLanesBound) {
   const double threshold = static_cast<double>(f32(0x3C23D70A));
   const float t4 = f32(0x3D23D70A);  // exactly 4 times the threshold
   const std::vector<float> at = {0, t4, 0, 0}, zeros(4, 0.0f);
-  for (const sm::Kernels *k : available_kernels()) {
-    if (k->isa == sm::Isa::kShort) continue;  // its sum is the sequential one
-    SCOPED_TRACE(isa_name(k->isa));
+  for (const SmoothingSet &set : available_kernels()) {
+    const sm::Kernels *k = set.table;
+    if (k->sequential_sum) continue;  // its sum is the sequential one
+    SCOPED_TRACE(set.name);
     const double b = k->lanes_bound;
     EXPECT_GT(b, 1e-6);
     EXPECT_LT(b, 1e-3);
@@ -261,9 +259,10 @@ TEST(FastCore, FloatLanesErrWithinTheirBound) {
   std::mt19937 rng(29);
   std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
   std::uniform_int_distribution<int> exponent(-60, 60);
-  for (const sm::Kernels *k : available_kernels()) {
-    if (k->isa == sm::Isa::kShort) continue;
-    SCOPED_TRACE(isa_name(k->isa));
+  for (const SmoothingSet &set : available_kernels()) {
+    const sm::Kernels *k = set.table;
+    if (k->sequential_sum) continue;
+    SCOPED_TRACE(set.name);
     for (bool one_magnitude : {false, true}) {
       for (std::size_t n : {1000u, 2049u, 100003u, 1000001u}) {
         // Spikes at odd places, zeros between: a pass removes every spike,
@@ -299,10 +298,11 @@ TEST(FastCore, PlateauThresholdIsStrictEverywhere) {
     int want;
   };
   const Step steps[] = {{0x358637BD, 0}, {0x358637BC, 1}, {0xB58637BD, 0}, {0xB58637BC, 1}};
-  for (const sm::Kernels *k : available_kernels()) {
+  for (const SmoothingSet &set : available_kernels()) {
+    const sm::Kernels *k = set.table;
     for (std::size_t j : {std::size_t{2}, std::size_t{3}, std::size_t{12}, std::size_t{17}, n - 4}) {
       for (const auto &step : steps) {
-        SCOPED_TRACE(testing::Message() << isa_name(k->isa) << ", position " << j + 1 << ", step " << std::hex
+        SCOPED_TRACE(testing::Message() << set.name << ", position " << j + 1 << ", step " << std::hex
                                         << step.bits);
         // A peak whose middle step is the one tested; flat elsewhere, where
         // zero steps on both sides mark nothing.
@@ -343,8 +343,9 @@ TEST(FastCore, MedianOfEitherFormGivesTheOrderingsBits) {
       }
     }
   }
-  for (const sm::Kernels *k : available_kernels()) {
-    SCOPED_TRACE(isa_name(k->isa));
+  for (const SmoothingSet &set : available_kernels()) {
+    const sm::Kernels *k = set.table;
+    SCOPED_TRACE(set.name);
     for (int count = 0; count < 12; ++count) compare_all(*k, x, count);
     std::vector<float> plateaus = x;
     for (std::size_t i = 0; i + 1 < plateaus.size(); i += 5) plateaus[i + 1] = plateaus[i];
@@ -359,7 +360,8 @@ TEST(FastCore, NonFiniteChanges) {
       {0, 5, 0, f32(0x7FC00001), 0, 5, 0, 1},  // NaN in the interior
       {1, 2, 3, 4, 5, 6, 7, -kInf},            // infinite end
   };
-  for (const sm::Kernels *k : available_kernels()) {
+  for (const SmoothingSet &set : available_kernels()) {
+    const sm::Kernels *k = set.table;
     for (const auto &x : cases) compare_all(*k, x, 11);
     for (const auto &x : cases) {  // the same, inside a long series
       std::vector<float> longer(30000, 1.0f);

@@ -1,68 +1,95 @@
-// The instruction set each call runs is the widest that the processor and
-// the operating system allow: the library's answer against one read here
-// straight from cpuid and XCR0. Comparing results cannot see this (every
-// path gives the same bits); a narrower choice only costs speed, a wider
-// one an illegal instruction.
+// The kernel set each call runs is the widest that the processor and the
+// operating system allow: the library's answer against one read here
+// straight from cpuid and XCR0, for both families' tables. Comparing
+// results cannot see this (every set gives the same bits); a narrower
+// choice only costs speed, a wider one an illegal instruction.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "band/own.hpp"
+#include "band/kernels.hpp"
+#include "kernels/set.hpp"
 #include "smoothing/kernels.hpp"
-#include "tests/support/isa_name.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
+namespace kn = varnex::kernels;
 namespace sm = varnex::smoothing;
-using varnex_test::isa_name;
+namespace bd = varnex::band;
 
 namespace {
 
-struct Features {
-  bool sse41 = false, avx2 = false;
-};
-
-Features read_processor() {
-  Features f;
+kn::Set read_processor() {
 #if defined(__x86_64__) || defined(__i386__)
   unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return f;
-  f.sse41 = (ecx & bit_SSE4_1) != 0;
-  bool ymm_saved = false;
-  if ((ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0) {
-    unsigned int lo = 0, hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    ymm_saved = (lo & 0x6U) == 0x6U;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return kn::Set::kBaseline;
+  const bool sse41 = (ecx & bit_SSE4_1) != 0;
+  unsigned int xcr0 = 0;
+  if ((ecx & bit_OSXSAVE) != 0) {
+    unsigned int hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(hi) : "c"(0));
   }
-  f.avx2 = ymm_saved && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2) != 0;
+  const bool ymm_saved = (ecx & bit_AVX) != 0 && (xcr0 & 0x6U) == 0x6U;
+  // XMM, YMM, the opmask registers and both halves of the ZMM file.
+  const bool zmm_saved = (xcr0 & 0xE6U) == 0xE6U;
+  unsigned int b7 = 0;
+  if (__get_cpuid_count(7, 0, &eax, &b7, &ecx, &edx) == 0) b7 = 0;
+  const bool avx2 = ymm_saved && (b7 & bit_AVX2) != 0;
+  const unsigned int avx512 = bit_AVX512F | bit_AVX512VL | bit_AVX512BW | bit_AVX512DQ;
+  if (avx2 && zmm_saved && (b7 & avx512) == avx512) return kn::Set::kAvx512;
+  if (avx2) return kn::Set::kAvx2;
+  if (sse41) return kn::Set::kSse41;
 #endif
-  return f;
+  return kn::Set::kBaseline;
 }
 
-TEST(Dispatch, SmoothingRunsTheWidestAllowedKernels) {
-  const Features f = read_processor();
-  const sm::Isa want = f.avx2 ? sm::Isa::kAvx2 : f.sse41 ? sm::Isa::kSse41 : sm::Isa::kBaseline;
+TEST(Dispatch, TheWidestAllowedSetServesBothFamilies) {
+  const kn::Set want = read_processor();
   // A run on a known processor model (qemu-x86_64 -cpu) names the set it
   // must get, so that a cpuid read that agrees with a wrong choice shows too.
-  if (const char *expected = std::getenv("VARNEX_EXPECT_ISA")) {
-    EXPECT_STREQ(isa_name(want), expected);
+  if (const char *expected = std::getenv("VARNEX_EXPECT_SET")) {
+    EXPECT_STREQ(kn::set_name(want), expected);
   }
-  EXPECT_EQ(static_cast<int>(sm::widest_isa()), static_cast<int>(want));
-  EXPECT_EQ(&sm::widest_kernels(), &sm::kernels_for(want));
-  EXPECT_EQ(static_cast<int>(sm::widest_kernels().isa), static_cast<int>(want));
-  // Series up to kShortSeries values take the plain loops, longer ones the widest set.
-  EXPECT_EQ(&sm::kernels_for_length(1), &sm::short_kernels());
-  EXPECT_EQ(&sm::kernels_for_length(sm::kShortSeries), &sm::short_kernels());
-  EXPECT_EQ(&sm::kernels_for_length(sm::kShortSeries + 1), &sm::kernels_for(want));
+  EXPECT_STREQ(kn::set_name(kn::widest_instruction_set()), kn::set_name(want));
+  EXPECT_STREQ(kn::set_name(kn::chosen_set()), kn::set_name(want));
+
+  const sm::Kernels &smoothing = sm::kernels_for_length(sm::kShortSeries + 1);
+  EXPECT_STREQ(kn::set_name(smoothing.set), kn::set_name(want));
+  EXPECT_FALSE(smoothing.sequential_sum);
+
+  const bd::Kernels &band = bd::kernels_for(kn::chosen_set());
+#if defined(VARNEX_BAND_OWN_KERNELS)
+  // The band family has no SSE4.1 set: the baseline serves.
+  const kn::Set band_want = want == kn::Set::kSse41 ? kn::Set::kBaseline : want;
+  EXPECT_STREQ(kn::set_name(band.set), kn::set_name(band_want));
+#else
+  EXPECT_STREQ(kn::set_name(band.set), "blas");
+#endif
 }
 
-TEST(Dispatch, BandRunsAvx2ExactlyWhereAllowed) {
-#if defined(__x86_64__)
-  EXPECT_EQ(varnex::band::avx2_active(), read_processor().avx2);
+TEST(Dispatch, ShortSeriesTakeThePlainLoopsWhateverTheSet) {
+  EXPECT_EQ(&sm::kernels_for_length(1), &sm::short_kernels());
+  EXPECT_EQ(&sm::kernels_for_length(sm::kShortSeries), &sm::short_kernels());
+  EXPECT_TRUE(sm::short_kernels().sequential_sum);
+  EXPECT_NE(&sm::kernels_for_length(sm::kShortSeries + 1), &sm::short_kernels());
+}
+
+TEST(Dispatch, EachSetsTableIsItsOwn) {
+  for (kn::Set s : {kn::Set::kBaseline, kn::Set::kSse41, kn::Set::kAvx2, kn::Set::kAvx512}) {
+    SCOPED_TRACE(kn::set_name(s));
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_STREQ(kn::set_name(sm::kernels_for(s).set), kn::set_name(s));
 #else
-  EXPECT_FALSE(varnex::band::avx2_active());
+    EXPECT_STREQ(kn::set_name(sm::kernels_for(s).set), "baseline");
+#endif
+  }
+  EXPECT_STREQ(kn::set_name(bd::kernels_for(kn::Set::kBlas).set), "blas");
+#if defined(VARNEX_BAND_OWN_KERNELS)
+  EXPECT_STREQ(kn::set_name(bd::kernels_for(kn::Set::kAvx512).set), "avx512");
+  EXPECT_STREQ(kn::set_name(bd::kernels_for(kn::Set::kAvx2).set), "avx2");
+  EXPECT_STREQ(kn::set_name(bd::kernels_for(kn::Set::kSse41).set), "baseline");
 #endif
 }
 

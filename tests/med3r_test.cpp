@@ -93,7 +93,7 @@ TEST(Med3r, SettlingCountsEveryValueOfALongSeries) {
   for (std::size_t i = 0; i < 167772; ++i) x[3 * i + 1] = 1.0f;
   x[3 * 167772 + 1] = 41.0f / 256;
   const std::vector<float> input = x;
-  med3r_(&n, x.data(), &maxit, w.data());
+  run_med3r(&n, x.data(), &maxit, w.data());
   EXPECT_TRUE(w == input) << "a second pass ran: the count was rounded";
   EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return v == 0.0f; }));
 }

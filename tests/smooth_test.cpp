@@ -73,12 +73,12 @@ TEST(Smooth, IsTheChainOfItsBuildingBlocks) {
       std::vector<int> iflag(x.size() - 1);
       const int ten = 10, one = 1;
       for (int it = 0; it < niter; ++it) {
-        med3r_(&n, chain.data(), &ten, w.data());
-        split_(&n, chain.data(), w.data(), iflag.data(), d.data());
-        split_(&n, chain.data(), w.data(), iflag.data(), d.data());
-        for (int h = 0; h < 3; ++h) hann_(&n, chain.data(), w.data());
+        run_med3r(&n, chain.data(), &ten, w.data());
+        run_split(&n, chain.data(), w.data(), iflag.data(), d.data());
+        run_split(&n, chain.data(), w.data(), iflag.data(), d.data());
+        for (int h = 0; h < 3; ++h) run_hann(&n, chain.data(), w.data());
       }
-      med3r_(&n, chain.data(), &one, w.data());
+      run_med3r(&n, chain.data(), &one, w.data());
       const auto out = call_smooth(x, niter, Guard::After, kPrefills[2]);
       EXPECT_TRUE(SameBits(out.x, chain));
       EXPECT_TRUE(SameBits(out.w, w));

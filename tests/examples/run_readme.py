@@ -49,7 +49,7 @@ def main(readme, source, prefix, work, *rest):
             continue
         here = os.path.join(work, name)
         shutil.rmtree(here, ignore_errors=True)
-        for folder in ("examples", "data", "r", "include", "smoothing", "band"):
+        for folder in ("examples", "data", "r", "include", "smoothing", "band", "kernels"):
             shutil.copytree(os.path.join(source, folder), os.path.join(here, folder))
         os.makedirs(os.path.join(here, "rlib"))
         env = dict(os.environ, PREFIX=os.path.abspath(prefix), R_LIBS=os.path.join(here, "rlib"))

@@ -12,8 +12,10 @@
 #include <limits>
 #include <vector>
 
+#include "band/kernels.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 #include "tests/reference/reference.hpp"
+#include "tests/sets/sets.hpp"
 #include "tests/support/guarded.hpp"
 #include "varnex.h"
 
@@ -82,19 +84,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   varnex_reference::dgbfa(want_abd.data(), &lda, &n, &ml, &mu, want_ipvt.data(), &want_info);
   varnex_reference::dgbsl(want_abd.data(), &lda, &n, &ml, &mu, want_ipvt.data(), want_b.data(), &job);
 
-  for (Guard guard : {Guard::After, Guard::Before}) {
+  // The exported pair, then every set's table this processor runs, the
+  // guard page on alternate sides.
+  const std::vector<varnex_test::BandSet> sets = varnex_test::band_sets();
+  for (std::size_t path = 0; path <= sets.size(); ++path) {
+    const varnex::band::Kernels *k = path > 0 ? sets[path - 1].table : nullptr;
+    const Guard guard = path % 2 == 0 ? Guard::After : Guard::Before;
     GuardedArray<double> gabd(abd, guard), gb(b, guard);
     GuardedArray<int> gipvt(n, guard);
     gipvt.fill(-7);
     const ReadOnly<int> rlda(lda), rn(n), rml(ml), rmu(mu), rjob(job);
     int info = -9;
-    dgbfa_(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), &info);
+    if (k != nullptr) {
+      varnex::band::factor_call(*k, gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), &info);
+    } else {
+      dgbfa_(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), &info);
+    }
     check(info == want_info);
     check(same_bits(gabd.data(), want_abd.data(), abd.size(), true));
     check(cols == 0 || __builtin_memcmp(gipvt.data(), want_ipvt.data(), cols * sizeof(int)) == 0);
     gabd.protect_read_only();
     gipvt.protect_read_only();
-    dgbsl_(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), gb.data(), rjob.get());
+    if (k != nullptr) {
+      varnex::band::solve_call(*k, gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), gb.data(),
+                               rjob.get());
+    } else {
+      dgbsl_(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), gb.data(), rjob.get());
+    }
     check(same_bits(gb.data(), want_b.data(), cols, true));
   }
   return 0;

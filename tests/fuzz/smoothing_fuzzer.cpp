@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "smoothing/routines.hpp"
+#include "tests/sets/sets.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 #include "tests/reference/reference.hpp"
 #include "tests/support/guarded.hpp"
@@ -96,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
   };
 
-  // Every instruction set this processor has.
+  // Every set this processor runs, the short-series loops and the 64-byte
+  // test set included.
   if (n > 0) {
-    const int widest = static_cast<int>(sm::widest_isa());
-    for (int isa = 0; isa <= widest; ++isa) {
-      const sm::Kernels &k = sm::kernels_for(static_cast<sm::Isa>(isa));
+    for (const varnex_test::SmoothingSet &set : varnex_test::smoothing_sets()) {
+      const sm::Kernels &k = *set.table;
       const Arrays got = run(values, steps, junk, 5, [&](Arrays &a) {
         switch (routine) {
           case 1: sm::med3r(k, len, a.x.data(), param, a.w.data()); break;

@@ -12,7 +12,28 @@
 #include "tests/support/guarded.hpp"
 #include "varnex.h"
 
+#if defined(VARNEX_TEST_PINNED_SETS)
+#include "band/kernels.hpp"
+#include "tests/sets/sets.hpp"
+#endif
+
 namespace varnex_test {
+
+// dgbfa_ and dgbsl_, or in a program run with VARNEX_TEST_SET the pinned
+// set's table behind the same checks.
+inline void run_dgbfa(double *abd, const int *lda, const int *n, const int *ml, const int *mu, int *ipvt, int *info) {
+#if defined(VARNEX_TEST_PINNED_SETS)
+  if (const auto *k = pinned_band()) return varnex::band::factor_call(*k, abd, lda, n, ml, mu, ipvt, info);
+#endif
+  dgbfa_(abd, lda, n, ml, mu, ipvt, info);
+}
+inline void run_dgbsl(const double *abd, const int *lda, const int *n, const int *ml, const int *mu,
+                      const int *ipvt, double *b, const int *job) {
+#if defined(VARNEX_TEST_PINNED_SETS)
+  if (const auto *k = pinned_band()) return varnex::band::solve_call(*k, abd, lda, n, ml, mu, ipvt, b, job);
+#endif
+  dgbsl_(abd, lda, n, ml, mu, ipvt, b, job);
+}
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -52,7 +73,7 @@ inline FactorOut call_dgbfa(const std::vector<double> &abd, int lda, int n, int 
   gipvt.fill(-12345);
   const ReadOnly<int> rlda(lda), rn(n), rml(ml), rmu(mu);
   int info = -999;
-  dgbfa_(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), &info);
+  run_dgbfa(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), &info);
   return {gabd.values(), gipvt.values(), info};
 }
 
@@ -65,7 +86,7 @@ inline std::vector<double> call_dgbsl(const std::vector<double> &abd, int lda, i
   gabd.protect_read_only();
   gipvt.protect_read_only();
   const ReadOnly<int> rlda(lda), rn(n), rml(ml), rmu(mu), rjob(job);
-  dgbsl_(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), gb.data(), rjob.get());
+  run_dgbsl(gabd.data(), rlda.get(), rn.get(), rml.get(), rmu.get(), gipvt.data(), gb.data(), rjob.get());
   return gb.values();
 }
 

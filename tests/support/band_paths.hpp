@@ -1,6 +1,7 @@
 // Every path of the band pair that this build has: the exported routines
-// and, on x86-64 (VARNEX_BAND_OWN_KERNELS), the library's own kernels for
-// each instruction set the processor has, called directly.
+// and each kernel set's table that this processor runs (the library's own
+// kernels per instruction set and the 64-byte test set on x86-64, the
+// calls of the embedded BLAS everywhere), called directly.
 #ifndef VARNEX_TESTS_BAND_PATHS_HPP
 #define VARNEX_TESTS_BAND_PATHS_HPP
 
@@ -8,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "band/own.hpp"
+#include "band/kernels.hpp"
+#include "tests/sets/sets.hpp"
 #include "varnex.h"
 
 namespace varnex_test {
@@ -31,12 +33,16 @@ inline std::vector<Path> paths() {
        [](const double *abd, int lda, int n, int ml, int mu, const int *ipvt, double *b, int job) {
          dgbsl_(abd, &lda, &n, &ml, &mu, ipvt, b, &job);
        }}};
-#if defined(VARNEX_BAND_OWN_KERNELS)
-  all.push_back({"own kernels, baseline", varnex::band::factor_baseline, varnex::band::solve_baseline});
-  if (varnex::band::avx2_active()) {
-    all.push_back({"own kernels, AVX2", varnex::band::factor_avx2, varnex::band::solve_avx2});
+  for (const BandSet &set : band_sets()) {
+    const varnex::band::Kernels *k = set.table;
+    all.push_back({std::string("set ") + set.name,
+                   [k](double *abd, int lda, int n, int ml, int mu, int *ipvt, int *info) {
+                     varnex::band::factor_call(*k, abd, &lda, &n, &ml, &mu, ipvt, info);
+                   },
+                   [k](const double *abd, int lda, int n, int ml, int mu, const int *ipvt, double *b, int job) {
+                     varnex::band::solve_call(*k, abd, &lda, &n, &ml, &mu, ipvt, b, &job);
+                   }});
   }
-#endif
   return all;
 }
 

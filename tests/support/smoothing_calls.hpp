@@ -12,7 +12,52 @@
 #include "tests/support/guarded.hpp"
 #include "varnex.h"
 
+#if defined(VARNEX_TEST_PINNED_SETS)
+#include "smoothing/routines.hpp"
+#include "tests/sets/sets.hpp"
+#endif
+
 namespace varnex_test {
+
+// The exported routines, or in a program run with VARNEX_TEST_SET the
+// pinned set's routines at every N, short series included (the exported
+// routines give those the plain loops), each argument read as they read it.
+inline void run_med3r(const int *n, float *x, const int *maxit, float *w) {
+#if defined(VARNEX_TEST_PINNED_SETS)
+  if (const auto *k = pinned_smoothing()) {
+    if (*n > 0) varnex::smoothing::med3r(*k, static_cast<std::size_t>(*n), x, *maxit, w);
+    return;
+  }
+#endif
+  med3r_(n, x, maxit, w);
+}
+inline void run_split(const int *n, float *x, float *y, int *iflag, float *d) {
+#if defined(VARNEX_TEST_PINNED_SETS)
+  if (const auto *k = pinned_smoothing()) {
+    if (*n > 0) varnex::smoothing::split(*k, static_cast<std::size_t>(*n), x, y, iflag, d);
+    return;
+  }
+#endif
+  split_(n, x, y, iflag, d);
+}
+inline void run_hann(const int *n, float *x, float *w) {
+#if defined(VARNEX_TEST_PINNED_SETS)
+  if (const auto *k = pinned_smoothing()) {
+    if (*n > 0) varnex::smoothing::hann(*k, static_cast<std::size_t>(*n), x, w);
+    return;
+  }
+#endif
+  hann_(n, x, w);
+}
+inline void run_smooth(const int *n, float *x, const int *niter, float *w, int *iflag, float *d) {
+#if defined(VARNEX_TEST_PINNED_SETS)
+  if (const auto *k = pinned_smoothing()) {
+    if (*n > 0) varnex::smoothing::smooth(*k, static_cast<std::size_t>(*n), x, *niter, w, iflag, d);
+    return;
+  }
+#endif
+  smooth_(n, x, niter, w, iflag, d);
+}
 
 // What the work and out arrays hold on entry: the results must not depend on it.
 struct Prefill {
@@ -45,7 +90,7 @@ inline Med3rOut call_med3r(int n, const std::vector<float> &x, int maxit, Guard 
   GuardedArray<float> gx(x, guard), gw(n, guard);
   gw.fill(f32(fill.float_bits));
   const ReadOnly<int> rn(n), rmaxit(maxit);
-  med3r_(rn.get(), gx.data(), rmaxit.get(), gw.data());
+  run_med3r(rn.get(), gx.data(), rmaxit.get(), gw.data());
   return {gx.values(), gw.values()};
 }
 inline Med3rOut call_med3r(const std::vector<float> &x, int maxit, Guard guard, const Prefill &fill) {
@@ -64,7 +109,7 @@ inline SplitOut call_split(int n, const std::vector<float> &x, Guard guard, cons
   gd.fill(f32(fill.float_bits));
   gflag.fill(fill.integer);
   const ReadOnly<int> rn(n);
-  split_(rn.get(), gx.data(), gy.data(), gflag.data(), gd.data());
+  run_split(rn.get(), gx.data(), gy.data(), gflag.data(), gd.data());
   return {gx.values(), gy.values(), gflag.values(), gd.values()};
 }
 inline SplitOut call_split(const std::vector<float> &x, Guard guard, const Prefill &fill) {
@@ -78,7 +123,7 @@ inline HannOut call_hann(int n, const std::vector<float> &x, Guard guard, const 
   GuardedArray<float> gx(x, guard), gw(n, guard);
   gw.fill(f32(fill.float_bits));
   const ReadOnly<int> rn(n);
-  hann_(rn.get(), gx.data(), gw.data());
+  run_hann(rn.get(), gx.data(), gw.data());
   return {gx.values(), gw.values()};
 }
 inline HannOut call_hann(const std::vector<float> &x, Guard guard, const Prefill &fill) {
@@ -97,7 +142,7 @@ inline SmoothOut call_smooth(int n, const std::vector<float> &x, int niter, Guar
   gd.fill(f32(fill.float_bits));
   gflag.fill(fill.integer);
   const ReadOnly<int> rn(n), rniter(niter);
-  smooth_(rn.get(), gx.data(), rniter.get(), gw.data(), gflag.data(), gd.data());
+  run_smooth(rn.get(), gx.data(), rniter.get(), gw.data(), gflag.data(), gd.data());
   return {gx.values(), gw.values(), gflag.values(), gd.values()};
 }
 inline SmoothOut call_smooth(const std::vector<float> &x, int niter, Guard guard, const Prefill &fill) {

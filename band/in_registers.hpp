@@ -1,25 +1,24 @@
-// The band pair for narrow bands, ML = L fixed (1 <= L <= 8), on the
-// library's own kernels: the steps of band/algorithm.hpp, element for
-// element and in the same order. For ML = 1 and 2 the values that carry one
-// step into the next are held in registers: in the factorization the next
-// pivot column, which each step updates and the next one searches; in the
-// solve the section of B that the eliminations are working on. The generic
-// steps pass those values through memory twice a step, and that round trip
-// sits on the chain from one pivot to the next. Interchanges are selects
-// over the L + 1 rows, not branches: their outcome is random on random
-// matrices. For ML = 3 to 8 the steps go element by element in memory
-// (factor_scalar, apply_eliminations_scalar); the back substitution keeps
-// the next diagonal entry's value in a register at every ML here.
-// Included by band/own_entries.inc, once per instruction set.
-#ifndef VARNEX_BAND_NARROW_HPP
-#define VARNEX_BAND_NARROW_HPP
+// The band steps for ML = 1 and 2 that carry each step's values into the
+// next in registers: in the factorization the next pivot column, which
+// each step updates and the next one searches; in the solve the section of
+// B that the eliminations are working on. The steps in columns
+// (band/columns.hpp) pass those values through memory twice a step, and
+// that round trip sits on the chain from one pivot to the next.
+// Interchanges are selects over the L + 1 rows, not branches: their outcome
+// is random on random matrices. The back substitution and the transposed
+// forward substitution keep just the next value in a register at every ML
+// up to 8. Element for element and in the same order as the steps in
+// columns. Included by the files of the library's own kernel sets.
+#ifndef VARNEX_BAND_IN_REGISTERS_HPP
+#define VARNEX_BAND_IN_REGISTERS_HPP
 
 #include <cstddef>
 #include <type_traits>
 
-#include "band/algorithm.hpp"
+#include "band/columns.hpp"
 #include "band/band_storage.hpp"
 #include "band/own_kernels.hpp"
+#include "band/step_rules.hpp"
 
 namespace varnex::band {
 namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
@@ -49,12 +48,6 @@ inline d2 bits_or(d2 a, d2 b) noexcept {
 // a where the mask is set, else b (as bit operations: a vector conditional
 // on 64-bit masks is beyond some compilers for SSE2).
 inline d2 pick(m2 mask, d2 a, d2 b) noexcept { return bits_or(bits_and(a, mask), bits_and(b, ~mask)); }
-// The value unchanged but opaque to the optimiser (kept_apart, for vectors).
-inline d2 opaque(d2 v) noexcept {
-  __asm__("" : "+x"(v));
-  return v;
-}
-
 // L + 1 values indexed by row, 0..L.
 template <class T, int L>
 struct Rows {
@@ -94,7 +87,7 @@ struct Choice {
 // the first place and a NaN in the first place stays chosen. Also returns
 // the row's index.
 template <int L, bool kFull>
-inline Choice<L> first_largest(const Rows<d2, L> &v, int count, int &index) noexcept {
+inline Choice<L> first_largest_row(const Rows<d2, L> &v, int count, int &index) noexcept {
   Rows<m2, L> above{};
   d2 largest = magnitude(v[0]);
   d2 row = {};  // the index, exactly, as a double
@@ -127,8 +120,8 @@ inline Choice<L> choice_of(int index) noexcept {
 }
 
 template <class K, int L>
-void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
-  static_assert(L >= 1 && L <= 8);
+void factor_in_registers(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+  static_assert(L == 1 || L == 2, "wider bands: factor_element_by_element");
   constexpr int lower = L;
   const Columns<double> a(abd, lda);
   int last_zero = 0;
@@ -150,19 +143,19 @@ void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *i
     }
     carried = false;
     int index = 0;
-    const Choice<L> choice = first_largest<L, kFull>(p, lm + 1, index);
+    const Choice<L> choice = first_largest_row<L, kFull>(p, lm + 1, index);
     const int pivot_row = k + index;
     ipvt[k - 1] = pivot_row;
     // The index is 0 whenever the pivot is zero: nothing was exchanged.
     choice.exchange(p);
     const d2 pivot = p[0];
-    if (pivot[0] == 0.0) {  // +0 and -0; a NaN pivot goes on
+    if (zero_pivot(pivot[0])) {
       last_zero = k;
       return;
     }
-    // Multipliers as entry * (-(1/pivot)), none scaled for a factor of 1.
-    const d2 t = -opaque(d2{1.0, 1.0} / pivot);
-    if (t[0] != 1.0) {
+    const double factor = multiplier_factor(pivot[0]);
+    const d2 t = {factor, factor};
+    if (factor != 1.0) {
       for (int i = 1; i <= L; ++i) {
         if (kFull || i <= lm) p[i] = t * p[i];
       }
@@ -171,8 +164,7 @@ void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *i
     for (int i = 1; i <= L; ++i) {
       if (kFull || i <= lm) a(m + i, k) = p[i][0];
     }
-    const long long reach = static_cast<long long>(upper) + pivot_row;
-    ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
+    ju = reach(ju, upper, pivot_row, order);
     int j = k + 1;
     // Column K+1 in registers: after its update, rows K+1..K+L are the next
     // step's pivot candidates.
@@ -205,76 +197,13 @@ void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *i
   int k = 1;
   for (; k <= order - L; ++k) step(k, L, std::true_type{});
   for (; k <= order - 1; ++k) step(k, order - k, std::false_type{});
-  ipvt[order - 1] = order;
-  if (a(m, order) == 0.0) last_zero = order;
-  *info = last_zero;
-}
-
-// The factorization for ML = L from 3 to 8, where the window's selects
-// cost more than carrying the pivot column saves: in memory, but element
-// by element (kept_apart keeps the compilers from vectorising the loops),
-// and each interchange as two loads and two stores whatever the rows. A
-// column's rows move by one from step to step, so the vector loads of the
-// next step would straddle this step's vector stores, which the processor
-// cannot forward; and a branch on the interchange is mispredicted on
-// random matrices.
-template <int L>
-void factor_scalar(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
-  static_assert(L >= 1 && L <= 8);
-  constexpr int lower = L;
-  const Columns<double> a(abd, lda);
-  int last_zero = 0;
-  const int m = lower + upper + 1;  // <= LDA, so no overflow
-  FillIn fill_in(a, order, lower, upper);
-  int ju = 0;
-  for (int k = 1; k <= order - 1; ++k) {
-    fill_in.before_step(k);
-    const int lm = min_of(lower, order - k);
-    double *column = a.at(m, k);
-    // idamax_: the first largest magnitude, compared strictly.
-    int index = 0;
-    double largest = __builtin_fabs(column[0]);
-    for (int i = 1; i <= lm; ++i) {
-      const double v = __builtin_fabs(column[i]);
-      const bool above = v > largest;
-      index = above ? i : index;
-      largest = above ? v : largest;
-    }
-    ipvt[k - 1] = k + index;
-    const double pivot = column[index];
-    if (pivot == 0.0) {  // +0 and -0; a NaN pivot goes on
-      last_zero = k;
-      continue;
-    }
-    column[index] = column[0];
-    column[0] = pivot;
-    // Multipliers as entry * (-(1/pivot)), none scaled for a factor of 1.
-    const double t = -kept_apart(1.0 / pivot);
-    if (t != 1.0) {
-      for (int i = 1; i <= lm; ++i) column[i] = kept_apart(t) * column[i];
-    }
-    const long long reach = static_cast<long long>(upper) + k + index;
-    ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
-    for (int j = k + 1; j <= ju; ++j) {
-      double *top = a.at(m - (j - k), j);  // row K of A in column J
-      const double s = top[index];
-      top[index] = top[0];
-      top[0] = s;
-      // None for s = 0, as daxpy_ leaves DY alone for a zero DA.
-      if (s != 0.0) {
-        for (int i = 1; i <= lm; ++i) top[i] = top[i] + kept_apart(s) * column[i];
-      }
-    }
-  }
-  ipvt[order - 1] = order;
-  if (a(m, order) == 0.0) last_zero = order;
-  *info = last_zero;
+  finish(a(m, order), order, last_zero, ipvt, info);
 }
 
 // The eliminations on B with rows K..K+L in registers while the steps that
 // have all L multipliers pass over them; B(K) is final once step K is done.
 template <int L>
-void apply_eliminations_narrow(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
+void apply_eliminations_in_registers(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
   int k = 1;
   if (n - L >= 1) {
     Rows<d2, L> w;
@@ -308,37 +237,14 @@ void apply_eliminations_narrow(const Columns<const double> &a, int n, int m, con
   }
 }
 
-// The eliminations for ML = L above 2, where the window's selects cost
-// more than they save: in memory, but element by element, and the
-// interchange as two loads and two stores whatever the rows (a branch on
-// them is mispredicted on random matrices). Each step's section of B is
-// the last one's moved by a row, so the wider loads of a vector loop would
-// straddle the last step's stores, which the processor cannot forward:
-// kept_apart(t) keeps the compilers from vectorising the loop.
-template <int L>
-void apply_eliminations_scalar(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
-  for (int k = 1; k <= n - 1; ++k) {
-    const int lm = min_of(L, n - k);
-    const int l = ipvt[k - 1];
-    const double t = b[l - 1];
-    b[l - 1] = b[k - 1];
-    b[k - 1] = t;
-    if (t != 0.0) {
-      const double *x = a.at(m + 1, k);
-      for (int i = 0; i < lm; ++i) b[k + i] = b[k + i] + kept_apart(t) * x[i];
-    }
-  }
-}
-
 // U x = y with the next diagonal entry's value in a register: step K
 // forms B(K-1) + T * U(K-1, K), which step K-1 divides next, in the
 // register, so that the division chain does not wait for a store and a
 // load, and the rest of its update element by element in memory, as in
-// apply_eliminations_scalar (for columns of up to kShortColumn entries
-// above the diagonal; longer ones take the vector loop).
+// apply_eliminations_element_by_element (for columns of up to kShortColumn
+// entries above the diagonal; longer ones take the vector loop).
 inline constexpr int kShortColumn = 16;
-template <class K>
-void back_substitute_narrow(const Columns<const double> &a, int n, int m, double *b) {
+void back_substitute_in_registers(const Columns<const double> &a, int n, int m, double *b) {
   const int ahead = prefetch_columns(m);
   double next = b[n - 1];
   for (int k = n; k >= 1; --k) {
@@ -354,7 +260,7 @@ void back_substitute_narrow(const Columns<const double> &a, int n, int m, double
     // None for t = 0, as daxpy_ leaves DY alone for a zero DA.
     if (t != 0.0) {
       next = next + t * column[lm - 1];
-      for (int i = 0; i < lm - 1; ++i) y[i] = y[i] + kept_apart(t) * column[i];
+      for (int i = 0; i < lm - 1; ++i) y[i] = y[i] + kernels::opaque(t) * column[i];
     }
   }
 }
@@ -362,14 +268,13 @@ void back_substitute_narrow(const Columns<const double> &a, int n, int m, double
 // U' y = b with the value just found in a register: the dot product with
 // the part of y found adds its last term, the one with Y(K-1), from the
 // register, the others from memory (all in the same order from +0).
-template <class K>
-void forward_substitute_transposed_narrow(const Columns<const double> &a, int n, int m, double *b) {
+void forward_substitute_transposed_in_registers(const Columns<const double> &a, int n, int m, double *b) {
   const int ahead = prefetch_columns(m);
   double found = 0.0;  // Y(K-1)
   for (int k = 1; k <= n; ++k) {
     if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + ahead), m);
     const int lm = min_of(k, m) - 1;
-    double t = kept_apart(0.0);
+    double t = kernels::opaque(0.0);
     if (lm > 0) {
       const double *column = a.at(m - lm, k);
       const double *y = &b[k - 1 - lm];
@@ -385,7 +290,7 @@ void forward_substitute_transposed_narrow(const Columns<const double> &a, int n,
 // B(K..K+L) in registers: step K adds to B(K) its dot product with
 // B(K+1..K+L) and exchanges B(K) with B(IPVT(K)); B(K+L) is final after it.
 template <int L>
-void undo_eliminations_transposed_narrow(const Columns<const double> &a, int n, int m, const int *ipvt,
+void undo_eliminations_transposed_in_registers(const Columns<const double> &a, int n, int m, const int *ipvt,
                                          double *b) {
   int k = n - 1;
   // The last steps, with fewer than L multipliers, as the generic steps.
@@ -417,35 +322,6 @@ void undo_eliminations_transposed_narrow(const Columns<const double> &a, int n, 
     w[0] = broadcast(b + k - 2);
   }
   for (int i = 0; i < L; ++i) b[i] = w[i][0];
-}
-
-template <class K, int L>
-void solve_narrow(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job) {
-  static_assert(L >= 1 && L <= 8);
-  const int m = L + upper + 1;  // <= LDA, so no overflow
-  const Columns<const double> a(abd, lda);
-  if (job == 0) {
-    if (order >= 2) {
-      if constexpr (L <= 2) {
-        apply_eliminations_narrow<L>(a, order, m, ipvt, b);
-      } else {
-        apply_eliminations_scalar<L>(a, order, m, ipvt, b);
-      }
-    }
-    if (m - 1 <= kShortColumn) {
-      back_substitute_narrow<K>(a, order, m, b);
-    } else {
-      back_substitute<K>(a, order, m, b);
-    }
-  } else {
-    if constexpr (L <= 2) {
-      forward_substitute_transposed_narrow<K>(a, order, m, b);
-      if (order >= 2) undo_eliminations_transposed_narrow<L>(a, order, m, ipvt, b);
-    } else {
-      forward_substitute_transposed<K>(a, order, m, b);
-      if (order >= 2) undo_eliminations_transposed<K, L>(a, order, L, m, ipvt, b);
-    }
-  }
 }
 
 }  // namespace

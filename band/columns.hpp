@@ -1,17 +1,20 @@
-// The steps of the band pair, written once over the four vector operations
-// they use: K::pivot (idamax_), K::scale (dscal_), K::update (daxpy_) and
-// K::dot (ddot_), each on contiguous sections of one column. Instantiated
-// with the embedded BLAS itself (band/blas_calls.hpp) and, on x86-64, with
-// the library's own loops (band/own_kernels.hpp), which give the same bits.
+// The steps of the band pair in columns, written once over the four vector
+// operations they use: K::pivot (idamax_), K::scale (dscal_), K::update
+// (daxpy_) and K::dot (ddot_), each on contiguous sections of one column.
+// Instantiated with the embedded BLAS itself (band/blas_calls.hpp, the blas
+// set on every processor) and, on x86-64, with the library's own vector
+// loops (band/own_kernels.hpp), which give the same bits and also update
+// four columns at once, in panels from ML = 48.
 // The arguments have been checked: N >= 1 and storage that holds the band.
 // Every index expression stays within int for every such shape, however
 // close ML, MU, LDA or N are to INT_MAX: M = ML + MU + 1 <= LDA, and M + 1
 // is formed only where ML >= 1 (then M <= LDA - ML); a row offset L - M or
 // a column count is taken before it meets another large term.
-#ifndef VARNEX_BAND_ALGORITHM_HPP
-#define VARNEX_BAND_ALGORITHM_HPP
+#ifndef VARNEX_BAND_COLUMNS_HPP
+#define VARNEX_BAND_COLUMNS_HPP
 
 #include "band/band_storage.hpp"
+#include "band/step_rules.hpp"
 
 namespace varnex::band {
 // Internal linkage: each instantiation is compiled for the instruction set
@@ -86,7 +89,7 @@ class FillIn {
 };
 
 template <class K>
-void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info) {
+void factor_in_columns(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info) {
   const Columns<double> a(abd, lda);
   int last_zero = 0;
   const int m = lower + upper + 1;  // <= LDA, so no overflow
@@ -166,10 +169,10 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     fill_in.before_step(k);
 
     const int lm = min_of(lower, order - k);
-    const int l = K::template pivot<0>(lm + 1, a.at(m, k)) + (m - 1);
+    const int l = K::pivot(lm + 1, a.at(m, k)) + (m - 1);
     const int pivot_row = (l - m) + k;
     ipvt[k - 1] = pivot_row;
-    if (a(l, k) == 0.0) {  // +0 and -0; a NaN pivot goes on
+    if (zero_pivot(a(l, k))) {
       last_zero = k;
       continue;
     }
@@ -178,15 +181,8 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
       a(l, k) = a(m, k);
       a(m, k) = t;
     }
-    // Multipliers as entry * (-(1/pivot)): one division, negated after it
-    // (not (-1)/pivot, which rounds the other way under directed rounding),
-    // then a scaling.
-    const double t = -kept_apart(1.0 / a(m, k));
-    if (lm > 0) K::template scale<0>(lm, t, a.at(m + 1, k));
-
-    // MU + IPVT(K) in 64 bits: MU may be close to the largest int.
-    const long long reach = static_cast<long long>(upper) + pivot_row;
-    ju = reach < order ? max_of(ju, static_cast<int>(reach)) : order;
+    if (lm > 0) K::scale(lm, multiplier_factor(a(m, k)), a.at(m + 1, k));
+    ju = reach(ju, upper, pivot_row, order);
     // In a panel, the columns beyond it wait for the panel's end.
     const Step step{k, l, lm, ju};
     const int last_column = panels ? min_of(ju, panel_end) : ju;
@@ -198,9 +194,7 @@ void factor(double *abd, int lda, int order, int lower, int upper, int *ipvt, in
     for (; j <= last_column; ++j) one_column(step, j);
   }
   if (panels) apply_panel();
-  ipvt[order - 1] = order;
-  if (a(m, order) == 0.0) last_zero = order;
-  *info = last_zero;
+  finish(a(m, order), order, last_zero, ipvt, info);
 }
 
 // The interchanges and eliminations of the factorization applied to b, in
@@ -299,7 +293,7 @@ void forward_substitute_transposed(const Columns<const double> &a, int n, int m,
     const int lm = min_of(k, m) - 1;
     // T = +0 with no elements, and the subtraction is made all the same:
     // (+0) - (+0) is -0 when rounding downward.
-    const double t = lm > 0 ? K::template dot<0>(lm, a.at(m - lm, k), &b[k - 1 - lm]) : kept_apart(0.0);
+    const double t = lm > 0 ? K::template dot<0>(lm, a.at(m - lm, k), &b[k - 1 - lm]) : kernels::opaque(0.0);
     b[k - 1] = (b[k - 1] - t) / a(m, k);
   }
 }
@@ -325,7 +319,7 @@ void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml,
 }
 
 template <class K>
-void solve(const double *abd, int lda, int order, int lower, int upper, const int *ipvt, double *b, int job) {
+void solve_in_columns(const double *abd, int lda, int order, int lower, int upper, const int *ipvt, double *b, int job) {
   const int m = lower + upper + 1;  // <= LDA, so no overflow
   const Columns<const double> a(abd, lda);
   const bool eliminations = lower != 0 && order >= 2;

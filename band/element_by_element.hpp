@@ -1,0 +1,90 @@
+// The band steps for ML = 3 to 8, where the selects of the steps in
+// registers cost more than carrying a column saves: in memory, but element
+// by element, and each interchange as two loads and two stores whatever the
+// rows. Included by the files of the library's own kernel sets.
+#ifndef VARNEX_BAND_ELEMENT_BY_ELEMENT_HPP
+#define VARNEX_BAND_ELEMENT_BY_ELEMENT_HPP
+
+#include "band/band_storage.hpp"
+#include "band/columns.hpp"
+#include "band/step_rules.hpp"
+
+namespace varnex::band {
+namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
+
+// The factorization for ML = L from 3 to 8, where the window's selects
+// cost more than carrying the pivot column saves: in memory, but element
+// by element (an opaque factor keeps the compilers from vectorising the
+// loops),
+// and each interchange as two loads and two stores whatever the rows. A
+// column's rows move by one from step to step, so the vector loads of the
+// next step would straddle this step's vector stores, which the processor
+// cannot forward; and a branch on the interchange is mispredicted on
+// random matrices.
+template <int L>
+void factor_element_by_element(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+  static_assert(L >= 1 && L <= 8);
+  constexpr int lower = L;
+  const Columns<double> a(abd, lda);
+  int last_zero = 0;
+  const int m = lower + upper + 1;  // <= LDA, so no overflow
+  FillIn fill_in(a, order, lower, upper);
+  int ju = 0;
+  for (int k = 1; k <= order - 1; ++k) {
+    fill_in.before_step(k);
+    const int lm = min_of(lower, order - k);
+    double *column = a.at(m, k);
+    const int index = first_largest(lm + 1, column);
+    ipvt[k - 1] = k + index;
+    const double pivot = column[index];
+    if (zero_pivot(pivot)) {
+      last_zero = k;
+      continue;
+    }
+    column[index] = column[0];
+    column[0] = pivot;
+    const double t = multiplier_factor(pivot);
+    if (t != 1.0) {
+      for (int i = 1; i <= lm; ++i) column[i] = kernels::opaque(t) * column[i];
+    }
+    ju = reach(ju, upper, k + index, order);
+    for (int j = k + 1; j <= ju; ++j) {
+      double *top = a.at(m - (j - k), j);  // row K of A in column J
+      const double s = top[index];
+      top[index] = top[0];
+      top[0] = s;
+      // None for s = 0, as daxpy_ leaves DY alone for a zero DA.
+      if (s != 0.0) {
+        for (int i = 1; i <= lm; ++i) top[i] = top[i] + kernels::opaque(s) * column[i];
+      }
+    }
+  }
+  finish(a(m, order), order, last_zero, ipvt, info);
+}
+
+// The eliminations for ML = L above 2, where the window's selects cost
+// more than they save: in memory, but element by element, and the
+// interchange as two loads and two stores whatever the rows (a branch on
+// them is mispredicted on random matrices). Each step's section of B is
+// the last one's moved by a row, so the wider loads of a vector loop would
+// straddle the last step's stores, which the processor cannot forward:
+// kernels::opaque(t) keeps the compilers from vectorising the loop.
+template <int L>
+void apply_eliminations_element_by_element(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
+  for (int k = 1; k <= n - 1; ++k) {
+    const int lm = min_of(L, n - k);
+    const int l = ipvt[k - 1];
+    const double t = b[l - 1];
+    b[l - 1] = b[k - 1];
+    b[k - 1] = t;
+    if (t != 0.0) {
+      const double *x = a.at(m + 1, k);
+      for (int i = 0; i < lm; ++i) b[k + i] = b[k + i] + kernels::opaque(t) * x[i];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnex::band
+
+#endif

@@ -1,0 +1,68 @@
+// The table of the library's own kernels for the instruction set of the
+// including file, which defines VARNEX_VECTOR_BYTES and has included
+// kernels/vector_prelude.hpp: the steps in columns for every ML, in
+// registers for ML = 1 and 2, element by element for ML = 3 to 8.
+#ifndef VARNEX_BAND_OWN_SET_HPP
+#define VARNEX_BAND_OWN_SET_HPP
+
+#include "band/columns.hpp"
+#include "band/element_by_element.hpp"
+#include "band/in_registers.hpp"
+#include "band/kernels.hpp"
+#include "band/own_kernels.hpp"
+
+namespace varnex::band {
+namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
+
+template <int L>
+void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+  if constexpr (L <= 2) {
+    factor_in_registers<OwnKernels, L>(abd, lda, order, upper, ipvt, info);
+  } else {
+    factor_element_by_element<L>(abd, lda, order, upper, ipvt, info);
+  }
+}
+
+template <int L>
+void solve_narrow(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job) {
+  static_assert(L >= 1 && L <= kNarrowBands);
+  const int m = L + upper + 1;  // <= LDA, so no overflow
+  const Columns<const double> a(abd, lda);
+  if (job == 0) {
+    if (order >= 2) {
+      if constexpr (L <= 2) {
+        apply_eliminations_in_registers<L>(a, order, m, ipvt, b);
+      } else {
+        apply_eliminations_element_by_element<L>(a, order, m, ipvt, b);
+      }
+    }
+    if (m - 1 <= kShortColumn) {
+      back_substitute_in_registers(a, order, m, b);
+    } else {
+      back_substitute<OwnKernels>(a, order, m, b);
+    }
+  } else {
+    if constexpr (L <= 2) {
+      forward_substitute_transposed_in_registers(a, order, m, b);
+      if (order >= 2) undo_eliminations_transposed_in_registers<L>(a, order, m, ipvt, b);
+    } else {
+      forward_substitute_transposed<OwnKernels>(a, order, m, b);
+      if (order >= 2) undo_eliminations_transposed<OwnKernels, L>(a, order, L, m, ipvt, b);
+    }
+  }
+}
+
+constexpr Kernels own_table(kernels::Set set) {
+  return {set,
+          factor_in_columns<OwnKernels>,
+          solve_in_columns<OwnKernels>,
+          {factor_narrow<1>, factor_narrow<2>, factor_narrow<3>, factor_narrow<4>, factor_narrow<5>,
+           factor_narrow<6>, factor_narrow<7>, factor_narrow<8>},
+          {solve_narrow<1>, solve_narrow<2>, solve_narrow<3>, solve_narrow<4>, solve_narrow<5>, solve_narrow<6>,
+           solve_narrow<7>, solve_narrow<8>}};
+}
+
+}  // namespace
+}  // namespace varnex::band
+
+#endif
