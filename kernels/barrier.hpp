@@ -16,7 +16,7 @@ namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 
 template <typename T>
 inline T opaque(T v) noexcept {
-#if defined(__SSE2_MATH__) || (defined(__SSE__) && !defined(__i386__))
+#if defined(__SSE2_MATH__)
   __asm__("" : "+x"(v));
 #elif defined(__aarch64__)
   __asm__("" : "+w"(v));

@@ -13,6 +13,7 @@
 #include "tests/sets/sets.hpp"
 #include "tests/support/rounding.hpp"
 #include "tests/support/series.hpp"
+#include "tests/support/worked_examples.hpp"
 
 using namespace varnex_test;
 namespace sm = varnex::smoothing;
@@ -99,6 +100,47 @@ TEST(FastCore, MatchesTheReferenceOnRandomSeries) {
         SCOPED_TRACE(testing::Message() << "N " << n << ", style " << s);
         compare_all(*k, random_series(rng, n, static_cast<Style>(s)), count++);
         if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// The worked examples' series on every set, embedded in longer series so
+// that each lies across, or just before or after, the 16-value border (one
+// 64-byte vector of floats) and the 2048-value border of the chunks, among
+// zeros and among random values, against the reference: so that a vector
+// path is judged on the hand-picked bit cases, not only on random luck.
+// (The examples alone, with their own results, run on every set through
+// the pinned call helpers: set.<name>.*.smoothing_tests.)
+std::vector<Series> worked_inputs() {
+  std::vector<Series> all;
+  for (const auto &c : med3r_cases()) all.push_back(c.x);
+  for (const auto &c : split_cases()) all.push_back(c.x);
+  for (const auto &c : hann_cases()) all.push_back(c.x);
+  for (const auto &c : smooth_cases()) all.push_back(c.x);
+  return all;
+}
+
+TEST(FastCore, WorkedExamplesAcrossTheVectorBorders) {
+  const auto inputs = worked_inputs();
+  std::mt19937 rng(5);
+  for (const SmoothingSet &set : available_kernels()) {
+    SCOPED_TRACE(set.name);
+    int count = 0;
+    for (std::size_t border : {16u, 2048u}) {
+      for (bool random_fill : {false, true}) {
+        for (std::size_t e = 0; e < inputs.size(); ++e) {
+          const Series &x = inputs[e];
+          if (x.empty()) continue;
+          for (std::size_t start : {border - x.size(), border - x.size() / 2, border}) {
+            Series series = random_fill ? random_series(rng, border + 40, Style::Uniform) : Series(border + 40, 0.0f);
+            std::copy(x.begin(), x.end(), series.begin() + static_cast<std::ptrdiff_t>(start));
+            SCOPED_TRACE(testing::Message() << "example " << e << " at " << start << " of " << series.size()
+                                            << (random_fill ? ", random" : ", zeros") << ", case " << count);
+            compare_all(*set.table, series, count++);
+            if (HasFatalFailure()) return;
+          }
+        }
       }
     }
   }

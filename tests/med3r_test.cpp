@@ -7,58 +7,11 @@
 #include <vector>
 
 #include "tests/support/smoothing_calls.hpp"
+#include "tests/support/worked_examples.hpp"
 
 using namespace varnex_test;
 
 namespace {
-
-using Series = std::vector<float>;
-
-struct Med3rCase {
-  std::string name;
-  Series x;
-  int maxit;
-  Series want_x;
-  std::optional<Series> want_w;  // the series before the last pass
-};
-
-const float k5e10 = f32(0x3009705F);  // 5.0E-10
-const float k004 = f32(0x3D23D70A);   // 0.04f, four times the settling threshold
-
-std::vector<Med3rCase> med3r_cases() {
-  return {
-      {"spike then settles", {5, 1, 2, 3, 10}, 10, {2, 2, 2, 3, 5}, Series{5, 2, 2, 3, 10}},
-      {"one pass although unsettled", {0, 0, 9, 0, 0}, 1, {0, 0, 0, 0, 0}, Series{0, 0, 9, 0, 0}},
-      {"alternating, four passes", {0, 1, 0, 1, 0, 1, 0, 1}, 10, {0, 0, 0, 0, 1, 1, 1, 1}, std::nullopt},
-      {"alternating, stopped at three", {0, 1, 0, 1, 0, 1, 0, 1}, 3, {0, 0, 0, 0, 1, 1, 1, 1},
-       Series{0, 0, 0, 1, 0, 1, 1, 1}},
-      {"alternating, one pass", {0, 1, 0, 1, 0, 1, 0, 1}, 1, {0, 0, 1, 0, 1, 0, 1, 1},
-       Series{0, 1, 0, 1, 0, 1, 0, 1}},
-      {"MAXIT 0 acts as 1", {0, 1, 0, 1, 0, 1, 0, 1}, 0, {0, 0, 1, 0, 1, 0, 1, 1}, Series{0, 1, 0, 1, 0, 1, 0, 1}},
-      {"negative MAXIT acts as 1", {0, 1, 0, 1, 0, 1, 0, 1}, -7, {0, 0, 1, 0, 1, 0, 1, 1},
-       Series{0, 1, 0, 1, 0, 1, 0, 1}},
-      {"outlier in a ramp", {2, 4, 30, 6, 8, 10}, 10, {2, 4, 6, 8, 8, 8}, std::nullopt},
-      {"far end extrapolated", {3, 1, 4, 1, 5, 9}, 10, {3, 3, 3, 4, 5, 7}, std::nullopt},
-      {"far end pulled in", {1, 2, 3, 4, 10}, 10, {1, 2, 3, 4, 6}, std::nullopt},
-      {"straight line", {1, 2, 3, 4, 5, 6, 7}, 10, {1, 2, 3, 4, 5, 6, 7}, Series{1, 2, 3, 4, 5, 6, 7}},
-      {"N = 3 spike", {1, 9, 2}, 10, {2, 2, 2}, Series{1, 2, 2}},
-      {"N = 3 monotone", {1, 2, 4}, 10, {1, 2, 4}, Series{1, 2, 4}},
-      // Mean change 0.04/4 + 5e-10/4 lies above 0x3C23D70A though below decimal 0.01.
-      {"just above the threshold", {0, k004, 0, k5e10}, 10, {0, 0, k5e10, k5e10}, Series{0, 0, k5e10, k5e10}},
-      // Mean change 0.04/4 equals the threshold exactly: not greater, so one pass.
-      {"exactly on the threshold", {0, k004, 0, 0}, 10, {0, 0, 0, 0}, Series{0, k004, 0, 0}},
-      // inf - inf is NaN: the passes end after the first.
-      {"infinite end", {kInf, 0, 5, 0, 5, 0, 5, 0}, 10, {15, 5, 0, 5, 0, 5, 0, 0}, Series{kInf, 0, 5, 0, 5, 0, 5, 0}},
-      {"finite end", {1, 0, 5, 0, 5, 0, 5, 0}, 10, {1, 1, 1, 1, 0, 0, 0, 0}, std::nullopt},
-      {"monotone with steep ends", {-100, 1, 2, 3, 4, 50}, 10, {-1, 1, 2, 3, 4, 6}, Series{-100, 1, 2, 3, 4, 50}},
-      // The near end is the median of (V, P, E) = (-0, +0, +0): P, so +0.
-      {"signed zero at the end", {-0.0f, +0.0f, +0.0f}, 10, {+0.0f, +0.0f, +0.0f}, Series{-0.0f, +0.0f, +0.0f}},
-      // A NaN spreads to the medians that see it and ends the passes; W keeps
-      // the input's NaN bits, the medians give the quiet NaN.
-      {"NaN inside", {1, f32(0xFFC01234), 3, 4, 5}, 10, {kQNaN, kQNaN, kQNaN, 4, kQNaN},
-       Series{1, f32(0xFFC01234), 3, 4, 5}},
-  };
-}
 
 TEST(Med3r, WorkedExamplesBitForBit) {
   for (const auto &c : med3r_cases()) {

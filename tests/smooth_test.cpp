@@ -8,40 +8,11 @@
 #include <vector>
 
 #include "tests/support/smoothing_calls.hpp"
+#include "tests/support/worked_examples.hpp"
 
 using namespace varnex_test;
 
 namespace {
-
-using Series = std::vector<float>;
-
-struct SmoothCase {
-  std::string name;
-  Series x;
-  int niter;
-  Series want_x;
-  std::optional<Series> want_w;  // the series before the final pass
-};
-
-std::vector<SmoothCase> smooth_cases() {
-  const Series s = {4, 1, 3, 8, 2, 2, 9, 5};
-  return {
-      {"final pass only", s, 0, {3, 3, 3, 3, 2, 2, 5, 5}, s},
-      {"negative NITER acts as 0", s, -3, {3, 3, 3, 3, 2, 2, 5, 5}, s},
-      {"one iteration", s, 1, {3, 3, 3.03125f, 3.21875f, 3.6875f, 4.3125f, 4.78125f, 5}, std::nullopt},
-      {"two iterations", s, 2,
-       {3, 3.0380859375f, 3.14599609375f, 3.3876953125f, 3.77490234375f, 4.23193359375f, 4.65087890625f, 5},
-       std::nullopt},
-      {"spike", {1, 2, 3, 20, 5, 6, 7}, 1, {1, 2.109375f, 3.328125f, 4.53125f, 5.421875f, 5.859375f, 6},
-       std::nullopt},
-      {"two-point peak", {0, 1, 3, 8, 8, 4, 1, 0}, 1, {0, 1.65625f, 3.609375f, 5.25f, 5.25f, 4.046875f, 1.953125f, 0},
-       Series{0, 1.65625f, 3.609375f, 5.25f, 5.46875f, 4.046875f, 1.953125f, 0}},
-      {"powers of two", {1, 2, 4, 8, 16, 32}, 1, {1, 2.765625f, 5.6875f, 11.140625f, 20.15625f, 32}, std::nullopt},
-      {"N = 3", {1, 2, 4}, 2, {1, 2.4921875f, 4}, std::nullopt},
-      {"symmetric", {1, 2, 5, 5, 2, 1}, 1, {1, 2.171875f, 2.953125f, 2.953125f, 2.171875f, 1}, std::nullopt},
-      {"constant", {7, 7, 7, 7, 7}, 3, {7, 7, 7, 7, 7}, Series{7, 7, 7, 7, 7}},
-  };
-}
 
 TEST(Smooth, WorkedExamplesBitForBit) {
   for (const auto &c : smooth_cases()) {
