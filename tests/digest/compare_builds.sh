@@ -10,12 +10,13 @@ root=${1:-build/variants}
 golden=tests/digest/golden.txt
 status=0
 
-variant() {  # name cc cxx build-type flags [i386]
+variant() {  # name cc cxx build-type flags [i386 | set=<kernel set>]
   local name=$1 cc=$2 cxx=$3 type=$4 flags=$5 extra=${6:-}
   local dir=$root/$name
   local args=(-G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
               -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
               -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF -DVARNEX_BUILD_EXAMPLES=OFF)
+  [[ $extra == set=* ]] && args+=(-DVARNEX_KERNEL_SET="${extra#set=}") && extra=""
   [[ $extra == i386 ]] && args+=(-DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu -DCMAKE_SYSTEM_PROCESSOR=i686
                                    -DVARNEX_REFERENCE_BLAS_DIR=/usr/lib/i386-linux-gnu/blas)
   mkdir -p "$dir"
@@ -37,6 +38,11 @@ variant gcc-O3 gcc g++ Release ""
 variant clang-O0 clang clang++ Debug ""
 variant clang-O3 clang clang++ Release ""
 variant gcc-x86-64-v3 gcc g++ Release "-march=x86-64-v3"
+# Builds pinned to each kernel set (on a processor that lacks the set, the
+# widest one it has serves).
+for set in baseline sse4.1 avx2 avx512 blas; do
+  variant "gcc-pinned-$set" gcc g++ Release "" "set=$set"
+done
 variant clang-x86-64-v3 clang clang++ Release "-march=x86-64-v3"
 if [[ -f /usr/lib/i386-linux-gnu/blas/libblas.a ]] && echo 'int main(void){return 0;}' | gcc -m32 -x c - -o /dev/null 2>/dev/null; then
   variant i386-sse2 gcc g++ Release "-m32 -msse2 -mfpmath=sse" i386
