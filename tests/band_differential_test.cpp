@@ -169,4 +169,79 @@ TEST(BandDifferential, FactorOfOneLeavesSignallingNaNsAlone) {
   }
 }
 
+// Hand-made factors for the solve alone (IPVT(K) = K, so no interchange),
+// each path against the reference, bit for bit.
+struct Factors {
+  int n, ml, mu, lda;
+  std::vector<double> abd;
+  std::vector<int> ipvt;
+  std::size_t slot(int r, int j) const {
+    return static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda);
+  }
+};
+Factors identity_factors(int n, int ml, int mu, double multiplier, double above) {
+  Factors f{n, ml, mu, 2 * ml + mu + 1, {}, {}};
+  const int m = ml + mu + 1;
+  f.abd.assign(static_cast<std::size_t>(f.lda) * static_cast<std::size_t>(n), 0.5);
+  for (int j = 1; j <= n; ++j) {
+    f.abd[f.slot(m, j)] = 2.0 + 0.25 * j;
+    for (int r = m + 1; r <= m + ml; ++r) f.abd[f.slot(r, j)] = multiplier;
+    for (int r = 1; r < m; ++r) f.abd[f.slot(r, j)] = above;
+    f.ipvt.push_back(j);
+  }
+  return f;
+}
+void expect_solve_as_reference(const Path &path, const Factors &f, std::vector<double> b, int job) {
+  std::vector<double> want = b;
+  varnex_reference::dgbsl(f.abd.data(), &f.lda, &f.n, &f.ml, &f.mu, f.ipvt.data(), want.data(), &job);
+  path.solve(f.abd.data(), f.lda, f.n, f.ml, f.mu, f.ipvt.data(), b.data(), job);
+  EXPECT_TRUE(SameBits(b, want)) << "ML " << f.ml << ", MU " << f.mu << ", JOB " << job;
+}
+
+// A zero B(K) skips its update, as daxpy_ skips a zero DA, even where the
+// entries it would scale are NaN: in the eliminations (NaN multipliers in
+// every column, B = e_N, so that every step but the last meets a zero),
+// and in the back substitution (NaN above the diagonal, no multipliers to
+// speak of, B = e_1, so that every X(K) but the first is zero). Every path,
+// the generic steps (ML = 0 and ML >= 9) and the narrow ones, whose last
+// columns go one by one, included.
+TEST(BandDifferential, ZeroEntriesSkipNaNColumnsOnEveryPath) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto &path : paths()) {
+    SCOPED_TRACE(path.name);
+    for (int ml : {0, 1, 2, 3, 5, 8, 9, 12, 20}) {
+      for (int mu : {0, 3, 17}) {
+        const int n = 2 * (ml + mu) + 7;
+        std::vector<double> last(static_cast<std::size_t>(n), 0.0), first = last;
+        last.back() = 1.0;
+        first.front() = 1.0;
+        if (ml > 0) expect_solve_as_reference(path, identity_factors(n, ml, mu, nan, 0.5), last, 0);
+        expect_solve_as_reference(path, identity_factors(n, ml, mu, 0.0, nan), first, 0);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// The dot products of the transposed solve start from +0: with B all -0
+// and positive factors every product is -0, and +0 + (-0) is +0 where
+// (-0) + (-0) would be -0, which the next subtraction turns into the other
+// zero. So the signs of the zeros in X show where a sum starts, in the
+// grouped sums of the forward substitution (M - 1 >= 16), the narrow ones
+// and the transposed eliminations, on every path and in every mode.
+TEST(BandDifferential, TransposedSumsStartFromPlusZero) {
+  for (const auto &path : paths()) {
+    SCOPED_TRACE(path.name);
+    for (int ml : {0, 1, 2, 3, 8, 9, 12}) {
+      for (int mu : {0, 4, 16, 24}) {
+        const int n = 3 * (ml + mu) + 9;
+        const Factors f = identity_factors(n, ml, mu, 0.75, 0.5);
+        expect_solve_as_reference(path, f, std::vector<double>(static_cast<std::size_t>(n), -0.0), 1);
+        expect_solve_as_reference(path, f, std::vector<double>(static_cast<std::size_t>(n), -0.0), 0);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 }  // namespace
