@@ -42,12 +42,13 @@ const Kernels &table() noexcept;
 }
 namespace avx2 {
 const Kernels &table() noexcept;
-// The AVX2 median pass, which the AVX-512 table shares.
-double shared_median_pass(std::size_t n, float *x, float *w, bool want_change);
-}  // namespace avx2
-namespace avx512 {
-const Kernels &table() noexcept;
 }
+namespace avx512 {
+// Below a length per kernel the AVX2 kernels serve (smoothing/set_avx512.cpp).
+const Kernels &table() noexcept;
+// The AVX-512 kernels themselves at every length, for the tests.
+const Kernels &own_kernels_at_every_length() noexcept;
+}  // namespace avx512
 #endif
 
 // The plain loops, one value at a time, with nothing to set up before the

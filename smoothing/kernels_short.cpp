@@ -10,19 +10,6 @@
 namespace varnex::smoothing {
 namespace {
 
-// The median by minimum and maximum, as the vector kernels take it: exact
-// where no input is NaN and the median is not zero (the one thing the
-// orderings decide beyond the value is the sign of a zero), and free of the
-// orderings' branches, which random data mispredicts half the time.
-inline float median_of(float x1, float x2, float x3) noexcept {
-  const float lo = x1 < x2 ? x1 : x2, hi = x1 > x2 ? x1 : x2;
-  const float hi3 = hi < x3 ? hi : x3;
-  const float m = lo > hi3 ? lo : hi3;
-  // x != x: a NaN test.
-  const bool unsure = (x1 != x1) | (x2 != x2) | (x3 != x3) | (m == 0.0f);  // NOLINT(misc-redundant-expression)
-  return __builtin_expect(unsure, 0) ? median3(x1, x2, x3) : m;
-}
-
 // W := X, then the medians of W into X(2..N-1); with want_change, the sum
 // of |X(I) - W(I)| in increasing I: the sequential sum itself (N >= 3).
 double median_pass(std::size_t n, float *__restrict x, float *__restrict w, bool want_change) {
@@ -32,7 +19,7 @@ double median_pass(std::size_t n, float *__restrict x, float *__restrict w, bool
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const float after = x[i + 1];
     w[i + 1] = after;
-    x[i] = median_of(before, here, after);
+    x[i] = median3_by_min_max(before, here, after);
     before = here;
     here = after;
   }
@@ -42,30 +29,12 @@ double median_pass(std::size_t n, float *__restrict x, float *__restrict w, bool
   return change;
 }
 
-// split_at (smoothing/primitives.hpp) position by position, the mark at
-// j - 1 carried over. Position j reads X(j-2) .. X(j+2) of the input, so
-// X(j-3) takes Y(j-3) at position j, and the last three after the sweep
-// (N >= 2).
+// split_range (smoothing/primitives.hpp) over the whole series, then X
+// takes Y (N >= 2).
 void split_pass(std::size_t n, float *__restrict x, float *__restrict y, int *__restrict iflag,
                 float *__restrict d) {
-  bool marked_before = false;
-  for (std::size_t j = 0; j < n; ++j) {
-    const bool here = marked_at(n, x, j);
-    if (j + 1 < n) {
-      d[j] = x[j + 1] - x[j];
-      iflag[j] = here ? 1 : 0;
-    }
-    if (__builtin_expect(here, 0)) {
-      y[j] = end_value<EndOrder::EVP>(x[j], x[j - 1], x[j - 2]);
-    } else if (__builtin_expect(marked_before, 0)) {
-      y[j] = end_value<EndOrder::EVP>(x[j], x[j + 1], x[j + 2]);
-    } else {
-      y[j] = x[j];
-    }
-    marked_before = here;
-    if (j >= 3) x[j - 3] = y[j - 3];
-  }
-  for (std::size_t i = n > 3 ? n - 3 : 0; i < n; ++i) x[i] = y[i];
+  split_range(n, x, y, iflag, d, 0, n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = y[i];
 }
 
 // W(I) = hanning(X(I-1), X(I), X(I+1)) in double, rounded once, then

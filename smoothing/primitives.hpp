@@ -37,6 +37,19 @@ inline float median3(float x1, float x2, float x3) noexcept {
   return r;
 }
 
+// The median by minimum and maximum, as the vector kernels take it: exact
+// where no input is NaN and the median is not zero (the one thing the
+// orderings decide beyond the value is the sign of a zero), and free of the
+// orderings' branches, which random data mispredicts half the time.
+inline float median3_by_min_max(float x1, float x2, float x3) noexcept {
+  const float lo = x1 < x2 ? x1 : x2, hi = x1 > x2 ? x1 : x2;
+  const float hi3 = hi < x3 ? hi : x3;
+  const float m = lo > hi3 ? lo : hi3;
+  // x != x: a NaN test.
+  const bool unsure = (x1 != x1) | (x2 != x2) | (x3 != x3) | (m == 0.0f);  // NOLINT(misc-redundant-expression)
+  return __builtin_expect(unsure, 0) ? median3(x1, x2, x3) : m;
+}
+
 // Hanning: the centre weighted twice, ((C + C) + L) + R, times 0.25, in
 // double (a float's double, or lanes of them, where T is a vector of
 // doubles); the caller rounds it to single.
@@ -88,19 +101,26 @@ inline bool marked_at(std::size_t n, const float *x, std::size_t j) noexcept {
   return (__builtin_fabsf(here) < kPlateauThreshold) & opposite(before, after);
 }
 
-// One position of the splitting, from the input X: D(j), IFLAG(j) and Y(j).
-inline void split_at(std::size_t n, const float *x, float *y, int *iflag, float *d, std::size_t j) noexcept {
-  const bool here = marked_at(n, x, j);
-  if (j + 1 < n) {
-    d[j] = x[j + 1] - x[j];
-    iflag[j] = here ? 1 : 0;
-  }
-  if (here) {
-    y[j] = end_value<EndOrder::EVP>(x[j], x[j - 1], x[j - 2]);
-  } else if (j > 0 && marked_at(n, x, j - 1)) {
-    y[j] = end_value<EndOrder::EVP>(x[j], x[j + 1], x[j + 2]);
-  } else {
-    y[j] = x[j];
+// The splitting at positions from .. to - 1, from the input X: D(j),
+// IFLAG(j) and Y(j), the mark at j - 1 carried from one position to the
+// next.
+inline void split_range(std::size_t n, const float *x, float *y, int *iflag, float *d, std::size_t from,
+                        std::size_t to) noexcept {
+  bool marked_before = from > 0 && marked_at(n, x, from - 1);
+  for (std::size_t j = from; j < to; ++j) {
+    const bool here = marked_at(n, x, j);
+    if (j + 1 < n) {
+      d[j] = x[j + 1] - x[j];
+      iflag[j] = here ? 1 : 0;
+    }
+    if (__builtin_expect(here, 0)) {
+      y[j] = end_value<EndOrder::EVP>(x[j], x[j - 1], x[j - 2]);
+    } else if (__builtin_expect(marked_before, 0)) {
+      y[j] = end_value<EndOrder::EVP>(x[j], x[j + 1], x[j + 2]);
+    } else {
+      y[j] = x[j];
+    }
+    marked_before = here;
   }
 }
 

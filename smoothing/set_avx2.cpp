@@ -11,10 +11,6 @@ namespace {
 #include "smoothing/kernels.inc"
 }  // namespace
 
-double shared_median_pass(std::size_t n, float *x, float *w, bool want_change) {
-  return median_pass(n, x, w, want_change);
-}
-
 const Kernels &table() noexcept {
   static constexpr Kernels kTable = {
       kernels::Set::kAvx2, false, median_pass, kLanesBound, split_pass, hann_pass, hann3_pass};

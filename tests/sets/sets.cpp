@@ -90,6 +90,11 @@ std::vector<SmoothingSet> smoothing_sets() {
     const sm::Kernels *t = smoothing_table(s);
     if (t != nullptr && kn::processor_runs(s)) all.push_back({kn::set_name(s), t});
   }
+#if defined(__x86_64__) || defined(__i386__)
+  if (kn::processor_runs(kn::Set::kAvx512)) {
+    all.push_back({"avx512 kernels at every length", &sm::avx512::own_kernels_at_every_length()});
+  }
+#endif
   return all;
 }
 
