@@ -41,8 +41,12 @@ namespace avx2 {
 const Kernels &table() noexcept;
 }
 namespace avx512 {
+// Where the 64-byte kernels are no faster, the AVX2 table's entries serve
+// (band/set_avx512.cpp).
 const Kernels &table() noexcept;
-}
+// The 64-byte kernels in every entry, for the tests.
+const Kernels &own_kernels_everywhere() noexcept;
+}  // namespace avx512
 #endif
 // The steps on calls of the embedded BLAS, on every processor (the only
 // table where the library's own loops would not give its bits).

@@ -148,7 +148,7 @@ void smoothing_args(benchmark::internal::Benchmark *b) {
   }
 }
 void band_args(benchmark::internal::Benchmark *b) {
-  for (int k : {4, 16, 32, 64, 128}) {
+  for (int k : {4, 9, 12, 16, 32, 64, 128}) {
     for (kn::Set set : {kn::Set::kBaseline, kn::Set::kAvx2, kn::Set::kAvx512, kn::Set::kBlas}) {
       b->Args({static_cast<int>(set), k});
     }

@@ -104,6 +104,11 @@ std::vector<BandSet> band_sets() {
     const bd::Kernels *t = band_table(s);
     if (t != nullptr && kn::processor_runs(s)) all.push_back({kn::set_name(s), t});
   }
+#if defined(VARNEX_BAND_OWN_KERNELS)
+  if (kn::processor_runs(kn::Set::kAvx512)) {
+    all.push_back({"avx512 kernels everywhere", &bd::avx512::own_kernels_everywhere()});
+  }
+#endif
   return all;
 }
 
@@ -119,9 +124,14 @@ std::vector<std::string> skipped_sets() {
 
 // A family without the pinned set runs the one its exported routines
 // would (band: SSE4.1 as the baseline; smoothing: blas as the widest).
+// AVX-512 pins its own kernels in every entry and at every length, where
+// the exported routines hand some to AVX2.
 const sm::Kernels *pinned_smoothing() {
   const kn::Set *s = pinned();
   if (s == nullptr) return nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (*s == kn::Set::kAvx512) return &sm::avx512::own_kernels_at_every_length();
+#endif
   const sm::Kernels *t = smoothing_table(*s);
   return t != nullptr ? t : &sm::kernels_for(*s);
 }
@@ -129,6 +139,9 @@ const sm::Kernels *pinned_smoothing() {
 const bd::Kernels *pinned_band() {
   const kn::Set *s = pinned();
   if (s == nullptr) return nullptr;
+#if defined(VARNEX_BAND_OWN_KERNELS)
+  if (*s == kn::Set::kAvx512) return &bd::avx512::own_kernels_everywhere();
+#endif
   const bd::Kernels *t = band_table(*s);
   return t != nullptr ? t : &bd::kernels_for(*s);
 }
