@@ -72,11 +72,48 @@ def r_columns(path):
     print()
 
 
+# Goals of the AVX-512 set over the AVX2 set, by routine (both lengths).
+AVX512_GOALS = {"hann": 0.8, "hann_three": 0.75, "split_after_medians": 0.85, "smooth_2": 0.85,
+                "dgbfa/16": 0.9, "dgbfa/32": 0.9, "dgbfa/64": 0.9}
+
+
+def kernel_sets(paths):
+    """Each kernel set's table called by name in one process, and its time over the AVX2 set's."""
+    names = {0: "baseline", 1: "sse4.1", 2: "avx2", 3: "avx512", 5: "blas"}
+    times = {}
+    for name, b in paths.items():
+        m = re.fullmatch(r"BM_path_(\w+)/(\d)/(\d+)", name)
+        if m and "error_occurred" not in b:
+            times[(m.group(1), int(m.group(3)), names.get(int(m.group(2)), "?"))] = ns_per_item(b)
+    if not times:
+        return
+    print()
+    print("Kernel sets side by side, one process: each set's table called by name, ns per value (smoothing, random")
+    print("data; split also on the medians of random data) or per multiply-add (band, N = 2000, ML = MU = k);")
+    print("the ratio is the set's time over the AVX2 set's, with every goal beside its figure (no set may be")
+    print("slower than AVX2 by more than 2%)")
+    sets = [s for s in ("baseline", "sse4.1", "avx2", "avx512", "blas") if any(k[2] == s for k in times)]
+    print(f"{'routine':22s} {'N or k':>8s} " + " ".join(f"{s:>9s}" for s in sets) + "   avx512/avx2  goal")
+    for routine, size in sorted({(k[0], k[1]) for k in times}, key=lambda r: (r[0].startswith("dgb"), r[0], -r[1])):
+        row = [times.get((routine, size, s)) for s in sets]
+        cells = " ".join(f"{t:9.3f}" if t is not None else f"{'-':>9s}" for t in row)
+        a2, a5 = times.get((routine, size, "avx2")), times.get((routine, size, "avx512"))
+        ratio = f"{a5 / a2:11.2f}" if a2 and a5 else f"{'-':>11s}"
+        cell = ""
+        if a2 and a5:
+            limit = AVX512_GOALS.get(f"{routine}/{size}" if routine.startswith("dgb") else routine)
+            cell = goal(f"{routine} {size}: avx512 / avx2", a5 / a2, limit) if limit else \
+                goal(f"{routine} {size}: avx512 / avx2", a5 / a2, 1.02)
+            cell = f"<= {limit if limit else 1.02}: {cell}"
+        print(f"{routine:22s} {size:8d} {cells} {ratio}  {cell}")
+
+
 def main(main_json, paths_json, r_ns=None, r_columns_path=None):
     context, bench = load(main_json)
     _, paths = load(paths_json)
     flags = open("/proc/cpuinfo").read() if platform.system() == "Linux" else ""
-    isa = "avx2" if " avx2" in flags else "sse4.1" if " sse4_1" in flags else "baseline"
+    avx512 = all(f" {f}" in flags for f in ("avx512f", "avx512vl", "avx512bw", "avx512dq"))
+    isa = "avx512" if avx512 else "avx2" if " avx2" in flags else "sse4.1" if " sse4_1" in flags else "baseline"
     print(f"machine: {cpu_model()}, {context.get('num_cpus', '?')} cpus at {context.get('mhz_per_cpu', '?')} MHz, "
           f"widest path here: {isa}; one core")
     print()
@@ -147,17 +184,7 @@ def main(main_json, paths_json, r_ns=None, r_columns_path=None):
             n = int(name.split("/")[1])
             print(f"{b.get('label', name):40s} {n:9d} {ns_per_item(b):9.3f}")
     if paths:
-        print()
-        print("Smoothing core by instruction set, N = 10^6, random data")
-        base = ns_per_item(paths["BM_path_memcpy"]) if "BM_path_memcpy" in paths else None
-        for name, b in paths.items():
-            m = re.fullmatch(r"BM_path_(\w+)/(\d)", name)
-            if not m:
-                continue
-            t = ns_per_item(b)
-            net = t - base if base else t
-            print(f"{m.group(1):12s} {['baseline', 'sse4.1', 'avx2'][int(m.group(2))]:9s} {t:9.3f} ns/value"
-                  f" {net / base if base else float('nan'):9.2f} x memcpy")
+        kernel_sets(paths)
     print()
     print("Band pair, dgbfa_ + dgbsl_ (JOB 0) against reference LAPACK dgbtrf_ + dgbtrs_ (reference BLAS) and")
     print("OpenBLAS serial, ML = MU = k; ratios of times. Cache-resident N, and out of cache (N for about 64 MB")
