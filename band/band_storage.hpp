@@ -7,14 +7,22 @@
 
 namespace varnex::band {
 
+// The steps are written over their index type I (int, or a narrower
+// checked type in the tests): rows and columns are of I, and become
+// offsets only here.
 template <typename T>
 class Columns {
  public:
-  Columns(T *abd, int lda) noexcept : abd_(abd), lda_(static_cast<std::ptrdiff_t>(lda)) {}
-  T &operator()(int row, int col) const noexcept {
-    return abd_[(row - 1) + static_cast<std::ptrdiff_t>(col - 1) * lda_];
+  template <typename I>
+  Columns(T *abd, I lda) noexcept : abd_(abd), lda_(static_cast<std::ptrdiff_t>(lda)) {}
+  template <typename R, typename C>
+  T &operator()(R row, C col) const noexcept {
+    return abd_[static_cast<std::ptrdiff_t>(row - 1) + static_cast<std::ptrdiff_t>(col - 1) * lda_];
   }
-  T *at(int row, int col) const noexcept { return &(*this)(row, col); }
+  template <typename R, typename C>
+  T *at(R row, C col) const noexcept {
+    return &(*this)(row, col);
+  }
 
  private:
   T *abd_;
@@ -24,8 +32,14 @@ class Columns {
 // Unit stride for the BLAS calls, handed by address from read-only storage.
 inline constexpr int kUnitStride = 1;
 
-inline constexpr int min_of(int a, int b) noexcept { return a < b ? a : b; }
-inline constexpr int max_of(int a, int b) noexcept { return a > b ? a : b; }
+template <typename I>
+constexpr I min_of(I a, I b) noexcept {
+  return a < b ? a : b;
+}
+template <typename I>
+constexpr I max_of(I a, I b) noexcept {
+  return a > b ? a : b;
+}
 
 // Band storage as the caller describes it: 0 when ML >= 0, MU >= 0 and
 // LDA >= 2*ML + MU + 1, else minus the argument position of the first

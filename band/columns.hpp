@@ -57,13 +57,14 @@ inline void prefetch_rows(const double *top, int rows) noexcept {
 // the column about kPrefetchBytes ahead and the zeroing of the fill-in
 // column that the step's interchanges may reach first (JZ stops at N, where
 // it would otherwise pass it by N - 1).
+template <class I>
 class FillIn {
  public:
-  FillIn(const Columns<double> &a, int order, int lower, int upper) noexcept
+  FillIn(const Columns<double> &a, I order, I lower, I upper) noexcept
       : a_(a), order_(order), lower_(lower), m_(lower + upper + 1) {
     if (lower > 0) {
-      for (int jz = upper + 2; jz <= min_of(order, m_) - 1; ++jz) {
-        for (int r = m_ + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+      for (I jz = upper + 2; jz <= min_of(order, m_) - 1; ++jz) {
+        for (I r = m_ + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
       }
     }
     jz_ = min_of(order, m_) - 1;
@@ -72,30 +73,31 @@ class FillIn {
     touched_ = static_cast<long long>(lower) + m_;
     ahead_ = lower > 0 ? prefetch_columns(touched_) : 0;
   }
-  void before_step(int k) noexcept {
-    if (ahead_ > 0 && static_cast<long long>(order_) - k > touched_ + ahead_) {
-      prefetch_rows<1>(a_.at(1, k + m_ + ahead_), static_cast<int>(touched_));
+  void before_step(I k) noexcept {
+    if (ahead_ > 0 && static_cast<long long>(order_) - static_cast<long long>(k) > touched_ + ahead_) {
+      prefetch_rows<1>(a_.at(1, k + m_ + I(ahead_)), static_cast<int>(touched_));
     }
     if (jz_ < order_) {
       ++jz_;
-      for (int r = 1; r <= lower_; ++r) a_(r, jz_) = 0.0;
+      for (I r = 1; r <= lower_; ++r) a_(r, jz_) = 0.0;
     }
   }
 
  private:
   const Columns<double> &a_;
-  int order_, lower_, m_, jz_ = 0, ahead_ = 0;
+  I order_, lower_, m_, jz_ = 0;
+  int ahead_ = 0;
   long long touched_ = 0;
 };
 
-template <class K>
-void factor_in_columns(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info) {
+template <class K, class I = int>
+void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt, int *info) {
   const Columns<double> a(abd, lda);
-  int last_zero = 0;
-  const int m = lower + upper + 1;  // <= LDA, so no overflow
+  I last_zero = 0;
+  const I m = lower + upper + 1;  // <= LDA, so no overflow
 
-  FillIn fill_in(a, order, lower, upper);
-  int ju = 0;
+  FillIn<I> fill_in(a, order, lower, upper);
+  I ju = 0;
 
   // Wide bands, in panels of kPanel steps: each step updates the panel's
   // own columns at once (the next pivots need them), and the columns beyond
@@ -107,18 +109,19 @@ void factor_in_columns(double *abd, int lda, int order, int lower, int upper, in
   // earlier step reaches, so zeroing it early changes nothing.
   constexpr int kPanel = 4;
   struct Step {
-    int k, l, lm, ju;
+    I k, l, lm, ju;
   };
   Step steps[kPanel] = {};
-  int recorded = 0, panel_end = 0;
+  int recorded = 0;
+  I panel_end = 0;
   bool panels = false;
   if constexpr (K::kColumnsAtOnce == 4) panels = lower >= 48 && m - 1 >= kPanel;
   // Step st in column j: the interchange of rows l and mm (the pivot row
   // and row K of A, in column j's storage), then the update of the entries
   // below row K by s, the pivot row's entry; none for s = 0, as daxpy_
   // leaves DY alone for a zero DA, even against infinite or NaN multipliers.
-  auto interchange = [&](const Step &st, int j, double *&y) __attribute__((always_inline)) {
-    const int l = st.l - (j - st.k), mm = m - (j - st.k);
+  auto interchange = [&](const Step &st, I j, double *&y) __attribute__((always_inline)) {
+    const I l = st.l - (j - st.k), mm = m - (j - st.k);
     const double s = a(l, j);
     if (l != mm) {
       a(l, j) = a(mm, j);
@@ -127,51 +130,53 @@ void factor_in_columns(double *abd, int lda, int order, int lower, int upper, in
     y = a.at(mm + 1, j);
     return s;
   };
-  auto one_column = [&](const Step &st, int j) __attribute__((always_inline)) {
+  auto one_column = [&](const Step &st, I j) __attribute__((always_inline)) {
     double *y = nullptr;
     const double s = interchange(st, j, y);
-    if (st.lm > 0 && s != 0.0) K::template update<0>(st.lm, s, a.at(m + 1, st.k), y);
+    if (st.lm > 0 && s != 0.0) K::template update<0>(static_cast<int>(st.lm), s, a.at(m + 1, st.k), y);
   };
   // Four neighbouring columns: their interchanges first, then one pass over
   // the multipliers for all four (each element still gets y + s*x, the same
   // bits; the columns are apart in memory).
-  auto four_columns = [&](const Step &st, int j) __attribute__((always_inline)) {
+  auto four_columns = [&](const Step &st, I j) __attribute__((always_inline)) {
     if constexpr (K::kColumnsAtOnce == 4) {
       double s[4];
       double *y[4];
       for (int c = 0; c < 4; ++c) s[c] = interchange(st, j + c, y[c]);
-      if (st.lm > 0) K::update4(st.lm, s, a.at(m + 1, st.k), y);
+      if (st.lm > 0) K::update4(static_cast<int>(st.lm), s, a.at(m + 1, st.k), y);
     } else {
       for (int c = 0; c < 4; ++c) one_column(st, j + c);
     }
   };
   auto apply_panel = [&] {
-    const int last = recorded > 0 ? steps[recorded - 1].ju : 0;
-    int j = panel_end + 1;
+    const I last = recorded > 0 ? steps[recorded - 1].ju : I(0);
+    I j = panel_end + 1;
     // Four columns at a time where every step of the panel reaches them.
     for (; j <= last - 3 && j <= steps[0].ju - 3; j += 4) {
       for (int q = 0; q < recorded; ++q) four_columns(steps[q], j);
     }
+    // j stops at LAST, which may be N: no step past it.
     for (; j <= last; ++j) {
       for (int q = 0; q < recorded; ++q) {
         if (j <= steps[q].ju) one_column(steps[q], j);
       }
+      if (j == last) break;
     }
     recorded = 0;
   };
 
-  for (int k = 1; k <= order - 1; ++k) {
+  for (I k = 1; k <= order - 1; ++k) {
     if (panels && k > panel_end) {
       apply_panel();
-      panel_end = k <= order - kPanel ? k + kPanel - 1 : 0;
+      panel_end = k <= order - kPanel ? k + (kPanel - 1) : I(0);
       panels = panel_end != 0;
     }
     fill_in.before_step(k);
 
-    const int lm = min_of(lower, order - k);
-    const int l = K::pivot(lm + 1, a.at(m, k)) + (m - 1);
-    const int pivot_row = (l - m) + k;
-    ipvt[k - 1] = pivot_row;
+    const I lm = min_of(lower, order - k);
+    const I l = I(K::pivot(static_cast<int>(lm + 1), a.at(m, k))) + (m - 1);
+    const I pivot_row = (l - m) + k;
+    ipvt[k - 1] = static_cast<int>(pivot_row);
     if (zero_pivot(a(l, k))) {
       last_zero = k;
       continue;
@@ -185,13 +190,17 @@ void factor_in_columns(double *abd, int lda, int order, int lower, int upper, in
     ju = reach(ju, upper, pivot_row, order);
     // In a panel, the columns beyond it wait for the panel's end.
     const Step step{k, l, lm, ju};
-    const int last_column = panels ? min_of(ju, panel_end) : ju;
+    const I last_column = panels ? min_of(ju, panel_end) : ju;
     if (panels) steps[recorded++] = step;
-    int j = k + 1;
+    I j = k + 1;
     if (K::kColumnsAtOnce == 4 && lm >= 8) {
       for (; j <= last_column - 3; j += 4) four_columns(step, j);
     }
-    for (; j <= last_column; ++j) one_column(step, j);
+    // j stops at LAST_COLUMN, which may be N: no step past it.
+    for (; j <= last_column; ++j) {
+      one_column(step, j);
+      if (j == last_column) break;
+    }
   }
   if (panels) apply_panel();
   finish(a(m, order), order, last_zero, ipvt, info);
@@ -201,32 +210,32 @@ void factor_in_columns(double *abd, int lda, int order, int lower, int upper, in
 // its order: for each step, the exchange of B(K) and B(IPVT(K)), then
 // B(K+1..K+LM) += T * ABD(M+1..M+LM, K), the stored multipliers carrying
 // their sign.
-template <class K>
-void apply_eliminations(const Columns<const double> &a, int n, int ml, int m, const int *ipvt, double *b) {
-  const int ahead = prefetch_columns(ml);
-  for (int k = 1; k <= n - 1; ++k) {
-    if (ahead > 0 && n - 1 - k > ahead) prefetch_rows<0>(a.at(m + 1, k + ahead), ml);
-    const int lm = min_of(ml, n - k);
-    const int l = ipvt[k - 1];
+template <class K, class I>
+void apply_eliminations(const Columns<const double> &a, I n, I ml, I m, const int *ipvt, double *b) {
+  const int ahead = prefetch_columns(static_cast<long long>(ml));
+  for (I k = 1; k <= n - 1; ++k) {
+    if (ahead > 0 && n - 1 - k > ahead) prefetch_rows<0>(a.at(m + 1, k + I(ahead)), static_cast<int>(ml));
+    const I lm = min_of(ml, n - k);
+    const I l = I(ipvt[k - 1]);
     const double t = b[l - 1];
     if (l != k) {
       b[l - 1] = b[k - 1];
       b[k - 1] = t;
     }
-    if (t != 0.0) K::template update<0>(lm, t, a.at(m + 1, k), &b[k]);
+    if (t != 0.0) K::template update<0>(static_cast<int>(lm), t, a.at(m + 1, k), &b[k]);
   }
 }
 
 // U x = y, column by column from the last.
-template <class K>
-void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
-  const int ahead = prefetch_columns(m);
-  for (int k = n; k >= 1; --k) {
-    if (ahead > 0 && k > ahead + m) prefetch_rows<0>(a.at(1, k - ahead), m);
+template <class K, class I>
+void back_substitute(const Columns<const double> &a, I n, I m, double *b) {
+  const int ahead = prefetch_columns(static_cast<long long>(m));
+  for (I k = n; k >= 1; --k) {
+    if (ahead > 0 && k - m > ahead) prefetch_rows<0>(a.at(1, k - I(ahead)), static_cast<int>(m));
     b[k - 1] /= a(m, k);
-    const int lm = min_of(k, m) - 1;
+    const I lm = min_of(k, m) - 1;
     const double t = -b[k - 1];
-    if (lm > 0 && t != 0.0) K::template update<0>(lm, t, a.at(m - lm, k), &b[k - 1 - lm]);
+    if (lm > 0 && t != 0.0) K::template update<0>(static_cast<int>(lm), t, a.at(m - lm, k), &b[k - 1 - lm]);
   }
 }
 
@@ -244,29 +253,30 @@ void back_substitute(const Columns<const double> &a, int n, int m, double *b) {
 // order as alone.
 inline constexpr int kGroup = 4;
 inline constexpr int kGroupFrom = 16;
-template <class K>
-void forward_substitute_transposed(const Columns<const double> &a, int n, int m, double *b) {
-  const int ahead = prefetch_columns(m);
-  const int lm_full = m - 1;
-  for (int k = 1; k <= n; ++k) {
+template <class K, class I>
+void forward_substitute_transposed(const Columns<const double> &a, I n, I m, double *b) {
+  const int ahead = prefetch_columns(static_cast<long long>(m));
+  const I lm_full = m - 1;
+  // k stops at N: the last step breaks out rather than step past it.
+  for (I k = 1;; ++k) {
     if constexpr (K::kColumnsAtOnce == 4) {
       // Columns k .. k + kGroup - 1 all past the first M (each with lm_full
       // terms: column k + q one column on, its part of y one row on), or
       // all within them (column k + q with k + q - 1 terms from Y(1): one
       // column on and one row up, the same part of y).
-      const bool past = k >= m, within = k >= 2 && k + kGroup - 1 <= m;
+      const bool past = k >= m, within = k >= 2 && m - k >= kGroup - 1;
       if (lm_full >= kGroupFrom && n - k >= kGroup - 1 && (past || within)) {
         if (ahead > 0 && n - k > ahead + kGroup) {
-          for (int q = 0; q < kGroup; ++q) prefetch_rows<0>(a.at(1, k + ahead + q), m);
+          for (int q = 0; q < kGroup; ++q) prefetch_rows<0>(a.at(1, k + I(ahead + q)), static_cast<int>(m));
         }
-        const int lm = past ? lm_full : k - 1;  // column k's terms
+        const I lm = past ? lm_full : k - 1;  // column k's terms
         const double *first = a.at(m - lm, k);
         const std::ptrdiff_t step = (a.at(1, k + 1) - a.at(1, k)) - (past ? 0 : 1);
         const int y_step = past ? 1 : 0;
         const double *from = &b[k - 1 - lm];
         // Term i of column k + q is first[q * step + i] * from[q * y_step + i];
         // its part of y is found for i < known(q), the rest is found here.
-        auto known = [&](int q) { return past ? lm_full - q : k - 1; };
+        auto known = [&](int q) { return static_cast<int>(past ? lm_full - q : k - 1); };
         // Every loop over q unrolled, so that the sums stay in registers.
         double t[kGroup];
 #pragma GCC unroll 4
@@ -286,30 +296,32 @@ void forward_substitute_transposed(const Columns<const double> &a, int n, int m,
           b[k + q - 1] = (b[k + q - 1] - t[q]) / a(m, k + q);
         }
         k += kGroup - 1;
+        if (k == n) return;
         continue;
       }
     }
-    if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + ahead), m);
-    const int lm = min_of(k, m) - 1;
+    if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + I(ahead)), static_cast<int>(m));
+    const I lm = min_of(k, m) - 1;
     // T = +0 with no elements, and the subtraction is made all the same:
     // (+0) - (+0) is -0 when rounding downward.
-    const double t = lm > 0 ? K::template dot<0>(lm, a.at(m - lm, k), &b[k - 1 - lm]) : kernels::opaque(0.0);
+    const double t =
+        lm > 0 ? K::template dot<0>(static_cast<int>(lm), a.at(m - lm, k), &b[k - 1 - lm]) : kernels::opaque(0.0);
     b[k - 1] = (b[k - 1] - t) / a(m, k);
+    if (k == n) return;
   }
 }
 
 // The transposed eliminations and the interchanges, in reverse order; in
 // each step the update comes before the exchange. Lower > 0: ML known when
 // compiling, a hint for the dot products' length.
-template <class K, int Lower>
-void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml, int m, const int *ipvt,
-                                  double *b) {
-  const int ahead = prefetch_columns(ml);
-  for (int k = n - 1; k >= 1; --k) {
-    if (ahead > 0 && k > ahead) prefetch_rows<0>(a.at(m + 1, k - ahead), ml);
-    const int lm = min_of(Lower > 0 ? Lower : ml, n - k);
-    b[k - 1] += K::template dot<Lower>(lm, a.at(m + 1, k), &b[k]);
-    const int l = ipvt[k - 1];
+template <class K, int Lower, class I>
+void undo_eliminations_transposed(const Columns<const double> &a, I n, I ml, I m, const int *ipvt, double *b) {
+  const int ahead = prefetch_columns(static_cast<long long>(ml));
+  for (I k = n - 1; k >= 1; --k) {
+    if (ahead > 0 && k > ahead) prefetch_rows<0>(a.at(m + 1, k - I(ahead)), static_cast<int>(ml));
+    const I lm = min_of(Lower > 0 ? I(Lower) : ml, n - k);
+    b[k - 1] += K::template dot<Lower>(static_cast<int>(lm), a.at(m + 1, k), &b[k]);
+    const I l = I(ipvt[k - 1]);
     if (l != k) {
       const double t = b[l - 1];
       b[l - 1] = b[k - 1];
@@ -318,9 +330,9 @@ void undo_eliminations_transposed(const Columns<const double> &a, int n, int ml,
   }
 }
 
-template <class K>
-void solve_in_columns(const double *abd, int lda, int order, int lower, int upper, const int *ipvt, double *b, int job) {
-  const int m = lower + upper + 1;  // <= LDA, so no overflow
+template <class K, class I = int>
+void solve_in_columns(const double *abd, I lda, I order, I lower, I upper, const int *ipvt, double *b, int job) {
+  const I m = lower + upper + 1;  // <= LDA, so no overflow
   const Columns<const double> a(abd, lda);
   const bool eliminations = lower != 0 && order >= 2;
   if (job == 0) {

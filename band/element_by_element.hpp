@@ -21,21 +21,21 @@ namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 // next step would straddle this step's vector stores, which the processor
 // cannot forward; and a branch on the interchange is mispredicted on
 // random matrices.
-template <int L>
-void factor_element_by_element(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+template <int L, class I = int>
+void factor_element_by_element(double *abd, I lda, I order, I upper, int *ipvt, int *info) {
   static_assert(L >= 1 && L <= 8);
-  constexpr int lower = L;
+  const I lower = L;
   const Columns<double> a(abd, lda);
-  int last_zero = 0;
-  const int m = lower + upper + 1;  // <= LDA, so no overflow
-  FillIn fill_in(a, order, lower, upper);
-  int ju = 0;
-  for (int k = 1; k <= order - 1; ++k) {
+  I last_zero = 0;
+  const I m = lower + upper + 1;  // <= LDA, so no overflow
+  FillIn<I> fill_in(a, order, lower, upper);
+  I ju = 0;
+  for (I k = 1; k <= order - 1; ++k) {
     fill_in.before_step(k);
-    const int lm = min_of(lower, order - k);
+    const int lm = static_cast<int>(min_of(lower, order - k));
     double *column = a.at(m, k);
     const int index = first_largest(lm + 1, column);
-    ipvt[k - 1] = k + index;
+    ipvt[k - 1] = static_cast<int>(k + index);
     const double pivot = column[index];
     if (zero_pivot(pivot)) {
       last_zero = k;
@@ -48,7 +48,8 @@ void factor_element_by_element(double *abd, int lda, int order, int upper, int *
       for (int i = 1; i <= lm; ++i) column[i] = kernels::opaque(t) * column[i];
     }
     ju = reach(ju, upper, k + index, order);
-    for (int j = k + 1; j <= ju; ++j) {
+    // j stops at JU, which may be N: no step past it.
+    for (I j = k + 1; j <= ju; ++j) {
       double *top = a.at(m - (j - k), j);  // row K of A in column J
       const double s = top[index];
       top[index] = top[0];
@@ -57,6 +58,7 @@ void factor_element_by_element(double *abd, int lda, int order, int upper, int *
       if (s != 0.0) {
         for (int i = 1; i <= lm; ++i) top[i] = top[i] + kernels::opaque(s) * column[i];
       }
+      if (j == ju) break;
     }
   }
   finish(a(m, order), order, last_zero, ipvt, info);
@@ -69,11 +71,11 @@ void factor_element_by_element(double *abd, int lda, int order, int upper, int *
 // the last one's moved by a row, so the wider loads of a vector loop would
 // straddle the last step's stores, which the processor cannot forward:
 // kernels::opaque(t) keeps the compilers from vectorising the loop.
-template <int L>
-void apply_eliminations_element_by_element(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
-  for (int k = 1; k <= n - 1; ++k) {
-    const int lm = min_of(L, n - k);
-    const int l = ipvt[k - 1];
+template <int L, class I>
+void apply_eliminations_element_by_element(const Columns<const double> &a, I n, I m, const int *ipvt, double *b) {
+  for (I k = 1; k <= n - 1; ++k) {
+    const int lm = static_cast<int>(min_of(I(L), n - k));
+    const I l = I(ipvt[k - 1]);
     const double t = b[l - 1];
     b[l - 1] = b[k - 1];
     b[k - 1] = t;

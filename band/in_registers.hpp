@@ -119,21 +119,21 @@ inline Choice<L> choice_of(int index) noexcept {
   return c;
 }
 
-template <class K, int L>
-void factor_in_registers(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+template <class K, int L, class I = int>
+void factor_in_registers(double *abd, I lda, I order, I upper, int *ipvt, int *info) {
   static_assert(L == 1 || L == 2, "wider bands: factor_element_by_element");
-  constexpr int lower = L;
+  const I lower = L;
   const Columns<double> a(abd, lda);
-  int last_zero = 0;
-  const int m = lower + upper + 1;  // <= LDA, so no overflow
-  FillIn fill_in(a, order, lower, upper);
-  int ju = 0;
+  I last_zero = 0;
+  const I m = lower + upper + 1;  // <= LDA, so no overflow
+  FillIn<I> fill_in(a, order, lower, upper);
+  I ju = 0;
 
   Rows<d2, L> pivots{};  // rows K..K+L of column K when carried
   bool carried = false;
   // Step k with lm = min(L, N - k) rows below the diagonal; full: lm == L,
   // a constant.
-  auto step = [&](int k, int lm, auto full) __attribute__((always_inline)) {
+  auto step = [&](I k, int lm, auto full) __attribute__((always_inline)) {
     constexpr bool kFull = decltype(full)::value;
     if (kFull) lm = L;
     fill_in.before_step(k);
@@ -144,8 +144,8 @@ void factor_in_registers(double *abd, int lda, int order, int upper, int *ipvt, 
     carried = false;
     int index = 0;
     const Choice<L> choice = first_largest_row<L, kFull>(p, lm + 1, index);
-    const int pivot_row = k + index;
-    ipvt[k - 1] = pivot_row;
+    const I pivot_row = k + index;
+    ipvt[k - 1] = static_cast<int>(pivot_row);
     // The index is 0 whenever the pivot is zero: nothing was exchanged.
     choice.exchange(p);
     const d2 pivot = p[0];
@@ -165,7 +165,7 @@ void factor_in_registers(double *abd, int lda, int order, int upper, int *ipvt, 
       if (kFull || i <= lm) a(m + i, k) = p[i][0];
     }
     ju = reach(ju, upper, pivot_row, order);
-    int j = k + 1;
+    I j = k + 1;
     // Column K+1 in registers: after its update, rows K+1..K+L are the next
     // step's pivot candidates.
     if (kFull && j <= ju) {
@@ -184,6 +184,8 @@ void factor_in_registers(double *abd, int lda, int order, int upper, int *ipvt, 
         pivots[L] = broadcast(top + L + 1);
         carried = true;
       }
+      // j stops at JU, which may be N: no step past it.
+      if (j == ju) return;
       ++j;
     }
     for (; j <= ju; ++j) {
@@ -192,25 +194,26 @@ void factor_in_registers(double *abd, int lda, int order, int upper, int *ipvt, 
       top[index] = first;
       top[0] = s;
       if (s != 0.0) K::template update<L>(lm, s, a.at(m + 1, k), top + 1);
+      if (j == ju) return;
     }
   };
-  int k = 1;
+  I k = 1;
   for (; k <= order - L; ++k) step(k, L, std::true_type{});
-  for (; k <= order - 1; ++k) step(k, order - k, std::false_type{});
+  for (; k <= order - 1; ++k) step(k, static_cast<int>(order - k), std::false_type{});
   finish(a(m, order), order, last_zero, ipvt, info);
 }
 
 // The eliminations on B with rows K..K+L in registers while the steps that
 // have all L multipliers pass over them; B(K) is final once step K is done.
-template <int L>
-void apply_eliminations_in_registers(const Columns<const double> &a, int n, int m, const int *ipvt, double *b) {
-  int k = 1;
+template <int L, class I>
+void apply_eliminations_in_registers(const Columns<const double> &a, I n, I m, const int *ipvt, double *b) {
+  I k = 1;
   if (n - L >= 1) {
     Rows<d2, L> w;
     for (int i = 0; i <= L; ++i) w[i] = broadcast(b + i);
     for (; k <= n - L; ++k) {
       // IPVT(K) - K is in 0..L for every IPVT that the factorization left.
-      choice_of<L>(ipvt[k - 1] - k).exchange(w);
+      choice_of<L>(static_cast<int>(I(ipvt[k - 1]) - k)).exchange(w);
       const d2 t = w[0];
       b[k - 1] = t[0];
       if (t[0] != 0.0) {
@@ -223,8 +226,8 @@ void apply_eliminations_in_registers(const Columns<const double> &a, int n, int 
     for (int i = 0; i < L; ++i) b[n - L + i] = w[i][0];
   }
   for (; k <= n - 1; ++k) {
-    const int lm = n - k;
-    const int l = ipvt[k - 1];
+    const int lm = static_cast<int>(n - k);
+    const I l = I(ipvt[k - 1]);
     const double t = b[l - 1];
     if (l != k) {
       b[l - 1] = b[k - 1];
@@ -244,14 +247,15 @@ void apply_eliminations_in_registers(const Columns<const double> &a, int n, int 
 // apply_eliminations_element_by_element (for columns of up to kShortColumn
 // entries above the diagonal; longer ones take the vector loop).
 inline constexpr int kShortColumn = 16;
-void back_substitute_in_registers(const Columns<const double> &a, int n, int m, double *b) {
-  const int ahead = prefetch_columns(m);
+template <class I>
+void back_substitute_in_registers(const Columns<const double> &a, I n, I m, double *b) {
+  const int ahead = prefetch_columns(static_cast<long long>(m));
   double next = b[n - 1];
-  for (int k = n; k >= 1; --k) {
-    if (ahead > 0 && k > ahead + m) prefetch_rows<0>(a.at(1, k - ahead), m);
+  for (I k = n; k >= 1; --k) {
+    if (ahead > 0 && k - m > ahead) prefetch_rows<0>(a.at(1, k - I(ahead)), static_cast<int>(m));
     const double x = next / a(m, k);
     b[k - 1] = x;
-    const int lm = min_of(k, m) - 1;
+    const int lm = static_cast<int>(min_of(k, m) - 1);
     if (lm == 0) continue;
     const double t = -x;
     double *y = &b[k - 1 - lm];
@@ -268,12 +272,14 @@ void back_substitute_in_registers(const Columns<const double> &a, int n, int m, 
 // U' y = b with the value just found in a register: the dot product with
 // the part of y found adds its last term, the one with Y(K-1), from the
 // register, the others from memory (all in the same order from +0).
-void forward_substitute_transposed_in_registers(const Columns<const double> &a, int n, int m, double *b) {
-  const int ahead = prefetch_columns(m);
+template <class I>
+void forward_substitute_transposed_in_registers(const Columns<const double> &a, I n, I m, double *b) {
+  const int ahead = prefetch_columns(static_cast<long long>(m));
   double found = 0.0;  // Y(K-1)
-  for (int k = 1; k <= n; ++k) {
-    if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + ahead), m);
-    const int lm = min_of(k, m) - 1;
+  // k stops at N: the last step breaks out rather than step past it.
+  for (I k = 1;; ++k) {
+    if (ahead > 0 && n - k > ahead) prefetch_rows<0>(a.at(1, k + I(ahead)), static_cast<int>(m));
+    const int lm = static_cast<int>(min_of(k, m) - 1);
     double t = kernels::opaque(0.0);
     if (lm > 0) {
       const double *column = a.at(m - lm, k);
@@ -283,24 +289,25 @@ void forward_substitute_transposed_in_registers(const Columns<const double> &a, 
     }
     found = (b[k - 1] - t) / a(m, k);
     b[k - 1] = found;
+    if (k == n) return;
   }
 }
 
 // The transposed eliminations and interchanges, from the last step, with
 // B(K..K+L) in registers: step K adds to B(K) its dot product with
 // B(K+1..K+L) and exchanges B(K) with B(IPVT(K)); B(K+L) is final after it.
-template <int L>
-void undo_eliminations_transposed_in_registers(const Columns<const double> &a, int n, int m, const int *ipvt,
+template <int L, class I>
+void undo_eliminations_transposed_in_registers(const Columns<const double> &a, I n, I m, const int *ipvt,
                                          double *b) {
-  int k = n - 1;
+  I k = n - 1;
   // The last steps, with fewer than L multipliers, as the generic steps.
   for (; k >= 1 && n - k < L; --k) {
-    const int lm = n - k;
+    const int lm = static_cast<int>(n - k);
     const double *x = a.at(m + 1, k);
     double t = 0.0;
     for (int i = 0; i < lm; ++i) t = t + x[i] * b[k + i];
     b[k - 1] += t;
-    const int l = ipvt[k - 1];
+    const I l = I(ipvt[k - 1]);
     if (l != k) {
       const double s = b[l - 1];
       b[l - 1] = b[k - 1];
@@ -315,7 +322,7 @@ void undo_eliminations_transposed_in_registers(const Columns<const double> &a, i
     d2 t = {};
     for (int i = 1; i <= L; ++i) t = t + broadcast(x + i - 1) * w[i];
     w[0] = w[0] + t;
-    choice_of<L>(ipvt[k - 1] - k).exchange(w);
+    choice_of<L>(static_cast<int>(I(ipvt[k - 1]) - k)).exchange(w);
     b[k - 1 + L] = w[L][0];
     if (k == 1) break;
     for (int i = L; i >= 1; --i) w[i] = w[i - 1];

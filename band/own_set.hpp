@@ -14,8 +14,9 @@
 namespace varnex::band {
 namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 
-template <int L>
-void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
+// Over the index type I, as the steps are (int in every table).
+template <int L, class I = int>
+void factor_narrow(double *abd, I lda, I order, I upper, int *ipvt, int *info) {
   if constexpr (L <= 2) {
     factor_in_registers<OwnKernels, L>(abd, lda, order, upper, ipvt, info);
   } else {
@@ -23,10 +24,10 @@ void factor_narrow(double *abd, int lda, int order, int upper, int *ipvt, int *i
   }
 }
 
-template <int L>
-void solve_narrow(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job) {
+template <int L, class I = int>
+void solve_narrow(const double *abd, I lda, I order, I upper, const int *ipvt, double *b, int job) {
   static_assert(L >= 1 && L <= kNarrowBands);
-  const int m = L + upper + 1;  // <= LDA, so no overflow
+  const I m = upper + (L + 1);  // <= LDA, so no overflow
   const Columns<const double> a(abd, lda);
   if (job == 0) {
     if (order >= 2) {
@@ -36,7 +37,7 @@ void solve_narrow(const double *abd, int lda, int order, int upper, const int *i
         apply_eliminations_element_by_element<L>(a, order, m, ipvt, b);
       }
     }
-    if (m - 1 <= kShortColumn) {
+    if (m - 1 <= I(kShortColumn)) {
       back_substitute_in_registers(a, order, m, b);
     } else {
       back_substitute<OwnKernels>(a, order, m, b);
@@ -47,7 +48,7 @@ void solve_narrow(const double *abd, int lda, int order, int upper, const int *i
       if (order >= 2) undo_eliminations_transposed_in_registers<L>(a, order, m, ipvt, b);
     } else {
       forward_substitute_transposed<OwnKernels>(a, order, m, b);
-      if (order >= 2) undo_eliminations_transposed<OwnKernels, L>(a, order, L, m, ipvt, b);
+      if (order >= 2) undo_eliminations_transposed<OwnKernels, L>(a, order, I(L), m, ipvt, b);
     }
   }
 }

@@ -38,16 +38,18 @@ inline double multiplier_factor(double pivot) noexcept { return -kernels::opaque
 
 // JU, the last column that the steps so far reach: MU + IPVT(K) at most N,
 // formed in 64 bits, since MU may be close to the largest int.
-inline int reach(int ju, int upper, int pivot_row, int order) noexcept {
-  const long long to = static_cast<long long>(upper) + pivot_row;
-  return to < order ? max_of(ju, static_cast<int>(to)) : order;
+template <typename I>
+inline I reach(I ju, I upper, I pivot_row, I order) noexcept {
+  const long long to = static_cast<long long>(upper) + static_cast<long long>(pivot_row);
+  return to < static_cast<long long>(order) ? max_of(ju, I(to)) : order;
 }
 
 // After the last step: IPVT(N) = N, a zero U(N, N) recorded, and INFO the
 // last zero pivot's column (0 for none).
-inline void finish(double last_diagonal, int order, int last_zero, int *ipvt, int *info) noexcept {
-  ipvt[order - 1] = order;
-  *info = zero_pivot(last_diagonal) ? order : last_zero;
+template <typename I>
+inline void finish(double last_diagonal, I order, I last_zero, int *ipvt, int *info) noexcept {
+  ipvt[order - 1] = static_cast<int>(order);
+  *info = static_cast<int>(zero_pivot(last_diagonal) ? order : last_zero);
 }
 
 }  // namespace

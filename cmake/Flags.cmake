@@ -80,9 +80,10 @@ endfunction()
 # 32-byte vectors would be passed differently without AVX, which matters only
 # across a public interface, and these functions have internal linkage.
 # GCC 12's own AVX-512 intrinsics initialise their undefined operands from
-# themselves and then warn about it (maybe-uninitialized, in its headers).
+# themselves and then warn about it, in its own headers (uninitialized at
+# -O1, maybe-uninitialized at -O3).
 set(VARNEX_AVX512_FLAGS -mavx512f -mavx512vl -mavx512bw -mavx512dq
-  $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-uninitialized$<SEMICOLON>-Wno-maybe-uninitialized>)
 function(varnex_kernel_flags)
   set_source_files_properties(smoothing/set_baseline.cpp band/set_baseline.cpp band/set_blas.cpp
     PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
