@@ -70,7 +70,7 @@ class FillIn {
     jz_ = min_of(order, m_) - 1;
     // Rows 1 .. ML + M of a column are all that the steps touch; the column
     // that step k + ahead first reaches is M columns on.
-    touched_ = static_cast<long long>(lower) + m_;
+    touched_ = static_cast<long long>(lower) + static_cast<long long>(m_);
     ahead_ = lower > 0 ? prefetch_columns(touched_) : 0;
   }
   void before_step(I k) noexcept {
@@ -149,18 +149,21 @@ void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt,
     }
   };
   auto apply_panel = [&] {
-    const I last = recorded > 0 ? steps[recorded - 1].ju : I(0);
-    I j = panel_end + 1;
-    // Four columns at a time where every step of the panel reaches them.
-    for (; j <= last - 3 && j <= steps[0].ju - 3; j += 4) {
-      for (int q = 0; q < recorded; ++q) four_columns(steps[q], j);
+    // Columns panel_end + 1 .. LAST by their offset, so that no index steps
+    // past LAST, which may be N; four at a time where every step of the
+    // panel reaches them (up to the first step's JU).
+    const I last = recorded > 0 ? steps[recorded - 1].ju : panel_end;
+    const I first = panel_end + 1;
+    const int count = static_cast<int>(last - panel_end);
+    const int reached_by_all = recorded > 0 ? static_cast<int>(steps[0].ju - panel_end) : 0;
+    int c = 0;
+    for (; count - c >= 4 && reached_by_all - c >= 4; c += 4) {
+      for (int q = 0; q < recorded; ++q) four_columns(steps[q], first + c);
     }
-    // j stops at LAST, which may be N: no step past it.
-    for (; j <= last; ++j) {
+    for (; c < count; ++c) {
       for (int q = 0; q < recorded; ++q) {
-        if (j <= steps[q].ju) one_column(steps[q], j);
+        if (first + c <= steps[q].ju) one_column(steps[q], first + c);
       }
-      if (j == last) break;
     }
     recorded = 0;
   };
@@ -192,15 +195,15 @@ void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt,
     const Step step{k, l, lm, ju};
     const I last_column = panels ? min_of(ju, panel_end) : ju;
     if (panels) steps[recorded++] = step;
-    I j = k + 1;
+    // Columns k + 1 .. LAST_COLUMN by their offset from k + 1, so that no
+    // index steps past LAST_COLUMN, which may be N.
+    const I first = k + 1;
+    const int count = static_cast<int>(last_column - k);
+    int c = 0;
     if (K::kColumnsAtOnce == 4 && lm >= 8) {
-      for (; j <= last_column - 3; j += 4) four_columns(step, j);
+      for (; count - c >= 4; c += 4) four_columns(step, first + c);
     }
-    // j stops at LAST_COLUMN, which may be N: no step past it.
-    for (; j <= last_column; ++j) {
-      one_column(step, j);
-      if (j == last_column) break;
-    }
+    for (; c < count; ++c) one_column(step, first + c);
   }
   if (panels) apply_panel();
   finish(a(m, order), order, last_zero, ipvt, info);
