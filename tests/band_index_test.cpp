@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "kernels/vector_prelude.hpp"
-
-#define VARNEX_VECTOR_BYTES 16
 #include "band/blas_calls.hpp"
+#include "band/columns.hpp"
+#include "kernels/vector_prelude.hpp"
+// The library's own kernels where this build has them (x86-64).
+#if defined(VARNEX_BAND_OWN_KERNELS)
+#define VARNEX_VECTOR_BYTES 16
 #include "band/own_set.hpp"
+#endif
 #include "tests/support/bits.hpp"
 #include "tests/support/index16.hpp"
 
@@ -37,6 +40,7 @@ struct Steps {
   void (*solve16)(const double *, Index16, Index16, Index16, Index16, const int *, double *, int);
 };
 
+#if defined(VARNEX_BAND_OWN_KERNELS)
 template <int L>
 Steps narrow_steps() {
   return {"narrow steps, ML " + std::to_string(L),
@@ -53,6 +57,7 @@ Steps narrow_steps() {
             bd::solve_narrow<L, Index16>(abd, lda, n, mu, ipvt, b, job);
           }};
 }
+#endif
 
 template <class K>
 Steps column_steps(const char *name) {
@@ -98,14 +103,16 @@ constexpr int kTop = INT16_MAX;
 
 TEST(BandIndex, EveryStepKindAtTheTopOfItsIndexType) {
   std::mt19937_64 rng(16);
+  std::vector<Steps> columns = {column_steps<bd::BlasCalls>("BLAS calls")};
+#if defined(VARNEX_BAND_OWN_KERNELS)
   const std::vector<Steps> narrow = {narrow_steps<1>(), narrow_steps<2>(), narrow_steps<3>(), narrow_steps<8>()};
   for (const Steps &steps : narrow) {
     for (int n : {kTop, kTop - 1}) {
       for (int mu : {0, 1, 3}) expect_same_over_both(steps, {n, steps.name.back() - '0', mu}, rng);
     }
   }
-  const std::vector<Steps> columns = {column_steps<bd::OwnKernels>("vector columns"),
-                                      column_steps<bd::BlasCalls>("BLAS calls")};
+  columns.push_back(column_steps<bd::OwnKernels>("vector columns"));
+#endif
   for (const Steps &steps : columns) {
     // N at the top: the generic steps (ML 0 and 9), the grouped transposed
     // solve (ML + MU >= 16) and the panels (ML >= 48).
