@@ -60,43 +60,43 @@ inline void prefetch_rows(const double *top, int rows) noexcept {
 template <class I>
 class FillIn {
  public:
-  FillIn(const Columns<double> &a, I order, I lower, I upper) noexcept
-      : a_(a), order_(order), lower_(lower), m_(lower + upper + 1) {
-    if (lower > 0) {
-      for (I jz = upper + 2; jz <= min_of(order, m_) - 1; ++jz) {
-        for (I r = m_ + 1 - jz; r <= lower; ++r) a(r, jz) = 0.0;
+  FillIn(const Columns<double> &a, I n, I ml, I mu) noexcept
+      : a_(a), n_(n), ml_(ml), m_(ml + mu + 1) {
+    if (ml > 0) {
+      for (I jz = mu + 2; jz <= min_of(n, m_) - 1; ++jz) {
+        for (I r = m_ + 1 - jz; r <= ml; ++r) a(r, jz) = 0.0;
       }
     }
-    jz_ = min_of(order, m_) - 1;
+    jz_ = min_of(n, m_) - 1;
     // Rows 1 .. ML + M of a column are all that the steps touch; the column
     // that step k + ahead first reaches is M columns on.
-    touched_ = static_cast<long long>(lower) + static_cast<long long>(m_);
-    ahead_ = lower > 0 ? prefetch_columns(touched_) : 0;
+    touched_ = static_cast<long long>(ml) + static_cast<long long>(m_);
+    ahead_ = ml > 0 ? prefetch_columns(touched_) : 0;
   }
   void before_step(I k) noexcept {
-    if (ahead_ > 0 && static_cast<long long>(order_) - static_cast<long long>(k) > touched_ + ahead_) {
+    if (ahead_ > 0 && static_cast<long long>(n_) - static_cast<long long>(k) > touched_ + ahead_) {
       prefetch_rows<1>(a_.at(1, k + m_ + I(ahead_)), static_cast<int>(touched_));
     }
-    if (jz_ < order_) {
+    if (jz_ < n_) {
       ++jz_;
-      for (I r = 1; r <= lower_; ++r) a_(r, jz_) = 0.0;
+      for (I r = 1; r <= ml_; ++r) a_(r, jz_) = 0.0;
     }
   }
 
  private:
   const Columns<double> &a_;
-  I order_, lower_, m_, jz_ = 0;
+  I n_, ml_, m_, jz_ = 0;
   int ahead_ = 0;
   long long touched_ = 0;
 };
 
 template <class K, class I = int>
-void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt, int *info) {
+void factor_in_columns(double *abd, I lda, I n, I ml, I mu, int *ipvt, int *info) {
   const Columns<double> a(abd, lda);
   I last_zero = 0;
-  const I m = lower + upper + 1;  // <= LDA, so no overflow
+  const I m = ml + mu + 1;  // <= LDA, so no overflow
 
-  FillIn<I> fill_in(a, order, lower, upper);
+  FillIn<I> fill_in(a, n, ml, mu);
   I ju = 0;
 
   // Wide bands, in panels of kPanel steps: each step updates the panel's
@@ -115,7 +115,7 @@ void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt,
   int recorded = 0;
   I panel_end = 0;
   bool panels = false;
-  if constexpr (K::kColumnsAtOnce == 4) panels = lower >= 48 && m - 1 >= kPanel;
+  if constexpr (K::kColumnsAtOnce == 4) panels = ml >= 48 && m - 1 >= kPanel;
   // Step st in column j: the interchange of rows l and mm (the pivot row
   // and row K of A, in column j's storage), then the update of the entries
   // below row K by s, the pivot row's entry; none for s = 0, as daxpy_
@@ -168,15 +168,15 @@ void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt,
     recorded = 0;
   };
 
-  for (I k = 1; k <= order - 1; ++k) {
+  for (I k = 1; k <= n - 1; ++k) {
     if (panels && k > panel_end) {
       apply_panel();
-      panel_end = k <= order - kPanel ? k + (kPanel - 1) : I(0);
+      panel_end = k <= n - kPanel ? k + (kPanel - 1) : I(0);
       panels = panel_end != 0;
     }
     fill_in.before_step(k);
 
-    const I lm = min_of(lower, order - k);
+    const I lm = min_of(ml, n - k);
     const I l = I(K::pivot(static_cast<int>(lm + 1), a.at(m, k))) + (m - 1);
     const I pivot_row = (l - m) + k;
     ipvt[k - 1] = static_cast<int>(pivot_row);
@@ -190,7 +190,7 @@ void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt,
       a(m, k) = t;
     }
     if (lm > 0) K::scale(lm, multiplier_factor(a(m, k)), a.at(m + 1, k));
-    ju = reach(ju, upper, pivot_row, order);
+    ju = reach(ju, mu, pivot_row, n);
     // In a panel, the columns beyond it wait for the panel's end.
     const Step step{k, l, lm, ju};
     const I last_column = panels ? min_of(ju, panel_end) : ju;
@@ -206,7 +206,7 @@ void factor_in_columns(double *abd, I lda, I order, I lower, I upper, int *ipvt,
     for (; c < count; ++c) one_column(step, first + c);
   }
   if (panels) apply_panel();
-  finish(a(m, order), order, last_zero, ipvt, info);
+  finish(a(m, n), n, last_zero, ipvt, info);
 }
 
 // The interchanges and eliminations of the factorization applied to b, in
@@ -334,16 +334,16 @@ void undo_eliminations_transposed(const Columns<const double> &a, I n, I ml, I m
 }
 
 template <class K, class I = int>
-void solve_in_columns(const double *abd, I lda, I order, I lower, I upper, const int *ipvt, double *b, int job) {
-  const I m = lower + upper + 1;  // <= LDA, so no overflow
+void solve_in_columns(const double *abd, I lda, I n, I ml, I mu, const int *ipvt, double *b, int job) {
+  const I m = ml + mu + 1;  // <= LDA, so no overflow
   const Columns<const double> a(abd, lda);
-  const bool eliminations = lower != 0 && order >= 2;
+  const bool eliminations = ml != 0 && n >= 2;
   if (job == 0) {
-    if (eliminations) apply_eliminations<K>(a, order, lower, m, ipvt, b);
-    back_substitute<K>(a, order, m, b);
+    if (eliminations) apply_eliminations<K>(a, n, ml, m, ipvt, b);
+    back_substitute<K>(a, n, m, b);
   } else {
-    forward_substitute_transposed<K>(a, order, m, b);
-    if (eliminations) undo_eliminations_transposed<K, 0>(a, order, lower, m, ipvt, b);
+    forward_substitute_transposed<K>(a, n, m, b);
+    if (eliminations) undo_eliminations_transposed<K, 0>(a, n, ml, m, ipvt, b);
   }
 }
 

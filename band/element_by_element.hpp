@@ -22,17 +22,17 @@ namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 // cannot forward; and a branch on the interchange is mispredicted on
 // random matrices.
 template <int L, class I = int>
-void factor_element_by_element(double *abd, I lda, I order, I upper, int *ipvt, int *info) {
+void factor_element_by_element(double *abd, I lda, I n, I mu, int *ipvt, int *info) {
   static_assert(L >= 1 && L <= 8);
-  const I lower = L;
+  const I ml = L;
   const Columns<double> a(abd, lda);
   I last_zero = 0;
-  const I m = lower + upper + 1;  // <= LDA, so no overflow
-  FillIn<I> fill_in(a, order, lower, upper);
+  const I m = ml + mu + 1;  // <= LDA, so no overflow
+  FillIn<I> fill_in(a, n, ml, mu);
   I ju = 0;
-  for (I k = 1; k <= order - 1; ++k) {
+  for (I k = 1; k <= n - 1; ++k) {
     fill_in.before_step(k);
-    const int lm = static_cast<int>(min_of(lower, order - k));
+    const int lm = static_cast<int>(min_of(ml, n - k));
     double *column = a.at(m, k);
     const int index = first_largest(lm + 1, column);
     ipvt[k - 1] = static_cast<int>(k + index);
@@ -47,7 +47,7 @@ void factor_element_by_element(double *abd, I lda, I order, I upper, int *ipvt, 
     if (t != 1.0) {
       for (int i = 1; i <= lm; ++i) column[i] = kernels::opaque(t) * column[i];
     }
-    ju = reach(ju, upper, k + index, order);
+    ju = reach(ju, mu, k + index, n);
     // j stops at JU, which may be N: no step past it.
     for (I j = k + 1; j <= ju; ++j) {
       double *top = a.at(m - (j - k), j);  // row K of A in column J
@@ -61,7 +61,7 @@ void factor_element_by_element(double *abd, I lda, I order, I upper, int *ipvt, 
       if (j == ju) break;
     }
   }
-  finish(a(m, order), order, last_zero, ipvt, info);
+  finish(a(m, n), n, last_zero, ipvt, info);
 }
 
 // The eliminations for ML = L above 2, where the window's selects cost

@@ -120,13 +120,13 @@ inline Choice<L> choice_of(int index) noexcept {
 }
 
 template <class K, int L, class I = int>
-void factor_in_registers(double *abd, I lda, I order, I upper, int *ipvt, int *info) {
+void factor_in_registers(double *abd, I lda, I n, I mu, int *ipvt, int *info) {
   static_assert(L == 1 || L == 2, "wider bands: factor_element_by_element");
-  const I lower = L;
+  const I ml = L;
   const Columns<double> a(abd, lda);
   I last_zero = 0;
-  const I m = lower + upper + 1;  // <= LDA, so no overflow
-  FillIn<I> fill_in(a, order, lower, upper);
+  const I m = ml + mu + 1;  // <= LDA, so no overflow
+  FillIn<I> fill_in(a, n, ml, mu);
   I ju = 0;
 
   Rows<d2, L> pivots{};  // rows K..K+L of column K when carried
@@ -164,7 +164,7 @@ void factor_in_registers(double *abd, I lda, I order, I upper, int *ipvt, int *i
     for (int i = 1; i <= L; ++i) {
       if (kFull || i <= lm) a(m + i, k) = p[i][0];
     }
-    ju = reach(ju, upper, pivot_row, order);
+    ju = reach(ju, mu, pivot_row, n);
     I j = k + 1;
     // Column K+1 in registers: after its update, rows K+1..K+L are the next
     // step's pivot candidates.
@@ -179,7 +179,7 @@ void factor_in_registers(double *abd, I lda, I order, I upper, int *ipvt, int *i
         for (int i = 1; i <= L; ++i) c[i] = c[i] + s * p[i];
       }
       for (int i = 0; i <= L; ++i) top[i] = c[i][0];
-      if (k + 1 <= order - L) {
+      if (k + 1 <= n - L) {
         for (int i = 0; i < L; ++i) pivots[i] = c[i + 1];
         pivots[L] = broadcast(top + L + 1);
         carried = true;
@@ -198,9 +198,9 @@ void factor_in_registers(double *abd, I lda, I order, I upper, int *ipvt, int *i
     }
   };
   I k = 1;
-  for (; k <= order - L; ++k) step(k, L, std::true_type{});
-  for (; k <= order - 1; ++k) step(k, static_cast<int>(order - k), std::false_type{});
-  finish(a(m, order), order, last_zero, ipvt, info);
+  for (; k <= n - L; ++k) step(k, L, std::true_type{});
+  for (; k <= n - 1; ++k) step(k, static_cast<int>(n - k), std::false_type{});
+  finish(a(m, n), n, last_zero, ipvt, info);
 }
 
 // The eliminations on B with rows K..K+L in registers while the steps that

@@ -14,12 +14,11 @@
 namespace varnex::band {
 
 // The arguments have been checked: N >= 1 and storage that holds the band.
-using Factor = void (*)(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info);
-using Solve = void (*)(const double *abd, int lda, int order, int lower, int upper, const int *ipvt, double *b,
-                       int job);
+using Factor = void (*)(double *abd, int lda, int n, int ml, int mu, int *ipvt, int *info);
+using Solve = void (*)(const double *abd, int lda, int n, int ml, int mu, const int *ipvt, double *b, int job);
 // The same with ML = L fixed by the entry: entry L - 1 of the arrays below.
-using NarrowFactor = void (*)(double *abd, int lda, int order, int upper, int *ipvt, int *info);
-using NarrowSolve = void (*)(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job);
+using NarrowFactor = void (*)(double *abd, int lda, int n, int mu, int *ipvt, int *info);
+using NarrowSolve = void (*)(const double *abd, int lda, int n, int mu, const int *ipvt, double *b, int job);
 inline constexpr int kNarrowBands = 8;
 
 struct Kernels {
@@ -62,41 +61,40 @@ const Kernels &kernels_for(kernels::Set set) noexcept;
 // on the chosen set's table.
 inline void factor_call(const Kernels &k, double *abd, const int *lda, const int *n, const int *ml, const int *mu,
                         int *ipvt, int *info) {
-  const int order = *n;
+  // Each argument read once, before anything is written.
+  const int columns = *n, below = *ml, above = *mu, leading = *lda;
   // With no columns there is no IPVT(N) to set and no ABD(M, N) to test.
-  if (order <= 0) {
+  if (columns <= 0) {
     *info = 0;
     return;
   }
   // Storage that cannot hold the band would be read and written outside
   // ABD: refused, with nothing touched.
-  if (const int error = band_argument_error(*lda, *ml, *mu); error != 0) {
+  if (const int error = band_argument_error(leading, below, above); error != 0) {
     *info = error;
     return;
   }
-  const int lower = *ml;
-  if (lower >= 1 && lower <= kNarrowBands && k.factor_narrow[lower - 1] != nullptr) {
-    k.factor_narrow[lower - 1](abd, *lda, order, *mu, ipvt, info);
+  if (below >= 1 && below <= kNarrowBands && k.factor_narrow[below - 1] != nullptr) {
+    k.factor_narrow[below - 1](abd, leading, columns, above, ipvt, info);
   } else {
-    k.factor(abd, *lda, order, lower, *mu, ipvt, info);
+    k.factor(abd, leading, columns, below, above, ipvt, info);
   }
 }
 
 inline void solve_call(const Kernels &k, const double *abd, const int *lda, const int *n, const int *ml,
                        const int *mu, const int *ipvt, double *b, const int *job) {
-  const int order = *n;
-  if (order <= 0) return;
+  const int columns = *n, below = *ml, above = *mu, leading = *lda, transposed = *job;
+  if (columns <= 0) return;
   // Storage that cannot hold the band: no factors to read. B becomes NaN,
   // so that the refusal cannot pass for a solution.
-  if (band_argument_error(*lda, *ml, *mu) != 0) {
-    for (int i = 0; i < order; ++i) b[i] = std::numeric_limits<double>::quiet_NaN();
+  if (band_argument_error(leading, below, above) != 0) {
+    for (int i = 0; i < columns; ++i) b[i] = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  const int lower = *ml;
-  if (lower >= 1 && lower <= kNarrowBands && k.solve_narrow[lower - 1] != nullptr) {
-    k.solve_narrow[lower - 1](abd, *lda, order, *mu, ipvt, b, *job);
+  if (below >= 1 && below <= kNarrowBands && k.solve_narrow[below - 1] != nullptr) {
+    k.solve_narrow[below - 1](abd, leading, columns, above, ipvt, b, transposed);
   } else {
-    k.solve(abd, *lda, order, lower, *mu, ipvt, b, *job);
+    k.solve(abd, leading, columns, below, above, ipvt, b, transposed);
   }
 }
 

@@ -16,39 +16,39 @@ namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 
 // Over the index type I, as the steps are (int in every table).
 template <int L, class I = int>
-void factor_narrow(double *abd, I lda, I order, I upper, int *ipvt, int *info) {
+void factor_narrow(double *abd, I lda, I n, I mu, int *ipvt, int *info) {
   if constexpr (L <= 2) {
-    factor_in_registers<OwnKernels, L>(abd, lda, order, upper, ipvt, info);
+    factor_in_registers<OwnKernels, L>(abd, lda, n, mu, ipvt, info);
   } else {
-    factor_element_by_element<L>(abd, lda, order, upper, ipvt, info);
+    factor_element_by_element<L>(abd, lda, n, mu, ipvt, info);
   }
 }
 
 template <int L, class I = int>
-void solve_narrow(const double *abd, I lda, I order, I upper, const int *ipvt, double *b, int job) {
+void solve_narrow(const double *abd, I lda, I n, I mu, const int *ipvt, double *b, int job) {
   static_assert(L >= 1 && L <= kNarrowBands);
-  const I m = upper + (L + 1);  // <= LDA, so no overflow
+  const I m = mu + (L + 1);  // <= LDA, so no overflow
   const Columns<const double> a(abd, lda);
   if (job == 0) {
-    if (order >= 2) {
+    if (n >= 2) {
       if constexpr (L <= 2) {
-        apply_eliminations_in_registers<L>(a, order, m, ipvt, b);
+        apply_eliminations_in_registers<L>(a, n, m, ipvt, b);
       } else {
-        apply_eliminations_element_by_element<L>(a, order, m, ipvt, b);
+        apply_eliminations_element_by_element<L>(a, n, m, ipvt, b);
       }
     }
     if (m - 1 <= I(kShortColumn)) {
-      back_substitute_in_registers(a, order, m, b);
+      back_substitute_in_registers(a, n, m, b);
     } else {
-      back_substitute<OwnKernels>(a, order, m, b);
+      back_substitute<OwnKernels>(a, n, m, b);
     }
   } else {
     if constexpr (L <= 2) {
-      forward_substitute_transposed_in_registers(a, order, m, b);
-      if (order >= 2) undo_eliminations_transposed_in_registers<L>(a, order, m, ipvt, b);
+      forward_substitute_transposed_in_registers(a, n, m, b);
+      if (n >= 2) undo_eliminations_transposed_in_registers<L>(a, n, m, ipvt, b);
     } else {
-      forward_substitute_transposed<OwnKernels>(a, order, m, b);
-      if (order >= 2) undo_eliminations_transposed<OwnKernels, L>(a, order, I(L), m, ipvt, b);
+      forward_substitute_transposed<OwnKernels>(a, n, m, b);
+      if (n >= 2) undo_eliminations_transposed<OwnKernels, L>(a, n, I(L), m, ipvt, b);
     }
   }
 }

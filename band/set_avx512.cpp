@@ -15,21 +15,21 @@ namespace {
 // factorizations, whose steps work in 16-byte registers whatever the set),
 // the table hands the call to the AVX2 table.
 constexpr int kWideFactorFrom = 32;
-void factor_wide(double *abd, int lda, int order, int lower, int upper, int *ipvt, int *info) {
-  if (lower < kWideFactorFrom) return avx2::table().factor(abd, lda, order, lower, upper, ipvt, info);
-  factor_in_columns<OwnKernels>(abd, lda, order, lower, upper, ipvt, info);
+void factor_wide(double *abd, int lda, int n, int ml, int mu, int *ipvt, int *info) {
+  if (ml < kWideFactorFrom) return avx2::table().factor(abd, lda, n, ml, mu, ipvt, info);
+  factor_in_columns<OwnKernels>(abd, lda, n, ml, mu, ipvt, info);
 }
 template <int L>
-void factor_narrow_by_avx2(double *abd, int lda, int order, int upper, int *ipvt, int *info) {
-  avx2::table().factor_narrow[L - 1](abd, lda, order, upper, ipvt, info);
+void factor_narrow_by_avx2(double *abd, int lda, int n, int mu, int *ipvt, int *info) {
+  avx2::table().factor_narrow[L - 1](abd, lda, n, mu, ipvt, info);
 }
 template <int L>
-void solve_narrow_by_avx2(const double *abd, int lda, int order, int upper, const int *ipvt, double *b, int job) {
-  avx2::table().solve_narrow[L - 1](abd, lda, order, upper, ipvt, b, job);
+void solve_narrow_by_avx2(const double *abd, int lda, int n, int mu, const int *ipvt, double *b, int job) {
+  avx2::table().solve_narrow[L - 1](abd, lda, n, mu, ipvt, b, job);
 }
-void solve_by_avx2(const double *abd, int lda, int order, int lower, int upper, const int *ipvt, double *b,
+void solve_by_avx2(const double *abd, int lda, int n, int ml, int mu, const int *ipvt, double *b,
                    int job) {
-  avx2::table().solve(abd, lda, order, lower, upper, ipvt, b, job);
+  avx2::table().solve(abd, lda, n, ml, mu, ipvt, b, job);
 }
 
 }  // namespace

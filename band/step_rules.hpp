@@ -39,17 +39,17 @@ inline double multiplier_factor(double pivot) noexcept { return -kernels::opaque
 // JU, the last column that the steps so far reach: MU + IPVT(K) at most N,
 // formed in 64 bits, since MU may be close to the largest int.
 template <typename I>
-inline I reach(I ju, I upper, I pivot_row, I order) noexcept {
-  const long long to = static_cast<long long>(upper) + static_cast<long long>(pivot_row);
-  return to < static_cast<long long>(order) ? max_of(ju, I(to)) : order;
+inline I reach(I ju, I mu, I pivot_row, I n) noexcept {
+  const long long to = static_cast<long long>(mu) + static_cast<long long>(pivot_row);
+  return to < static_cast<long long>(n) ? max_of(ju, I(to)) : n;
 }
 
 // After the last step: IPVT(N) = N, a zero U(N, N) recorded, and INFO the
 // last zero pivot's column (0 for none).
 template <typename I>
-inline void finish(double last_diagonal, I order, I last_zero, int *ipvt, int *info) noexcept {
-  ipvt[order - 1] = static_cast<int>(order);
-  *info = static_cast<int>(zero_pivot(last_diagonal) ? order : last_zero);
+inline void finish(double last_diagonal, I n, I last_zero, int *ipvt, int *info) noexcept {
+  ipvt[n - 1] = static_cast<int>(n);
+  *info = static_cast<int>(zero_pivot(last_diagonal) ? n : last_zero);
 }
 
 }  // namespace
