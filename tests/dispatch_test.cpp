@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "band/kernels.hpp"
 #include "kernels/set.hpp"
 #include "smoothing/kernels.hpp"
+#include "tests/sets/sets.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -45,18 +48,31 @@ kn::Set read_processor() {
   return kn::Set::kBaseline;
 }
 
-TEST(Dispatch, TheWidestAllowedSetServesBothFamilies) {
-  const kn::Set want = read_processor();
+// In a build pinned to a set (VARNEX_TEST_PINNED_SET, the name given to
+// -DVARNEX_KERNEL_SET), that set where the processor runs it.
+kn::Set expected_choice(kn::Set widest) {
+#if defined(VARNEX_TEST_PINNED_SET)
+  for (kn::Set s : {kn::Set::kBaseline, kn::Set::kSse41, kn::Set::kAvx2, kn::Set::kAvx512, kn::Set::kBlas}) {
+    if (std::strcmp(kn::set_name(s), VARNEX_TEST_PINNED_SET) == 0 && kn::processor_runs(s)) return s;
+  }
+#endif
+  return widest;
+}
+
+TEST(Dispatch, TheChosenSetServesBothFamilies) {
+  const kn::Set widest = read_processor();
+  const kn::Set want = expected_choice(widest);
   // A run on a known processor model (qemu-x86_64 -cpu) names the set it
   // must get, so that a cpuid read that agrees with a wrong choice shows too.
   if (const char *expected = std::getenv("VARNEX_EXPECT_SET")) {
-    EXPECT_STREQ(kn::set_name(want), expected);
+    EXPECT_STREQ(kn::set_name(widest), expected);
   }
-  EXPECT_STREQ(kn::set_name(kn::widest_instruction_set()), kn::set_name(want));
+  EXPECT_STREQ(kn::set_name(kn::widest_instruction_set()), kn::set_name(widest));
   EXPECT_STREQ(kn::set_name(kn::chosen_set()), kn::set_name(want));
 
+  // Smoothing has no blas set: the widest serves.
   const sm::Kernels &smoothing = sm::kernels_for_length(sm::kShortSeries + 1);
-  EXPECT_STREQ(kn::set_name(smoothing.set), kn::set_name(want));
+  EXPECT_STREQ(kn::set_name(smoothing.set), kn::set_name(want == kn::Set::kBlas ? widest : want));
   EXPECT_FALSE(smoothing.sequential_sum);
 
   const bd::Kernels &band = bd::kernels_for(kn::chosen_set());
@@ -91,6 +107,16 @@ TEST(Dispatch, EachSetsTableIsItsOwn) {
   EXPECT_STREQ(kn::set_name(bd::kernels_for(kn::Set::kAvx2).set), "avx2");
   EXPECT_STREQ(kn::set_name(bd::kernels_for(kn::Set::kSse41).set), "baseline");
 #endif
+}
+
+// The sets this build has that this processor does not run: skipped, by
+// name and with why, in the test output.
+TEST(Dispatch, SetsThisProcessorDoesNotRun) {
+  const auto skipped = varnex_test::skipped_sets();
+  if (skipped.empty()) return;
+  std::string names;
+  for (const auto &s : skipped) names += (names.empty() ? "" : "; ") + s;
+  GTEST_SKIP() << "not run here: " << names;
 }
 
 }  // namespace

@@ -16,12 +16,19 @@ variant() {  # name cc cxx build-type flags [i386 | set=<kernel set>]
   local args=(-G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
               -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
               -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF -DVARNEX_BUILD_EXAMPLES=OFF)
-  [[ $extra == set=* ]] && args+=(-DVARNEX_KERNEL_SET="${extra#set=}") && extra=""
+  local targets=(varnex) pinned=""
+  # A pinned build also runs its dispatch tests: the same bits cannot show
+  # which set served.
+  if [[ $extra == set=* ]]; then
+    pinned=${extra#set=} extra=""
+    args+=(-DVARNEX_KERNEL_SET="$pinned" -DVARNEX_BUILD_TESTS=ON)
+    targets+=(differential_tests)
+  fi
   [[ $extra == i386 ]] && args+=(-DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu -DCMAKE_SYSTEM_PROCESSOR=i686
                                    -DVARNEX_REFERENCE_BLAS_DIR=/usr/lib/i386-linux-gnu/blas)
   mkdir -p "$dir"
   # Quiet unless it fails: then the build's own output says why.
-  if ! { cmake "${args[@]}" && cmake --build "$dir" --target varnex; } > "$dir.log" 2>&1; then
+  if ! { cmake "${args[@]}" && cmake --build "$dir" --target "${targets[@]}"; } > "$dir.log" 2>&1; then
     tail -40 "$dir.log"
     echo "== $name ($cc, $type, flags: ${flags:-none}): the build FAILED"
     return 1
@@ -31,6 +38,15 @@ variant() {  # name cc cxx build-type flags [i386 | set=<kernel set>]
   "$dir/digest" "$dir/libvarnex.so.1" > "$dir/digest.txt"
   echo "== $name ($cc, $type, flags: ${flags:-none})"
   python3 tests/digest/check_digest.py "$golden" "$dir/digest.txt" ${extra:+--arch "$extra"} || status=1
+  if [[ -n $pinned ]]; then
+    if "$dir/tests/differential_tests" --gtest_filter='Dispatch.*' --gtest_brief=1 > "$dir/dispatch.log" 2>&1; then
+      echo "   pinned to $pinned: the dispatch tests passed"
+    else
+      cat "$dir/dispatch.log"
+      echo "   pinned to $pinned: the dispatch tests FAILED"
+      status=1
+    fi
+  fi
 }
 
 variant gcc-O0 gcc g++ Debug ""
