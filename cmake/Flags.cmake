@@ -33,7 +33,7 @@ endif()
 # nearest (-(1/x) into (-1)/x, b - 0 into b): -frounding-math, where the
 # compiler honours it for this target. Clang 14 does not for aarch64 and
 # says so; there the few expressions at risk are also kept apart in the
-# source (band/band_storage.hpp, kept_apart).
+# source (kernels/barrier.hpp, opaque).
 set(VARNEX_FP_FLAGS -ffp-contract=off -fno-fast-math)
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag("-frounding-math -Werror" VARNEX_HAVE_ROUNDING_MATH)
@@ -76,7 +76,7 @@ function(varnex_library_flags target)
 endfunction()
 
 # The kernels built for wider instruction sets; their code runs only after
-# the processor has been asked (smoothing/cpu.cpp). -Wno-psabi: GCC notes that
+# the processor has been asked (kernels/cpu.cpp). -Wno-psabi: GCC notes that
 # 32-byte vectors would be passed differently without AVX, which matters only
 # across a public interface, and these functions have internal linkage.
 # GCC 12's own AVX-512 intrinsics initialise their undefined operands from

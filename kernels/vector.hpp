@@ -22,9 +22,9 @@
 #error "include kernels/vector_prelude.hpp first, outside any namespace"
 #endif
 
-constexpr std::size_t kBytes = VARNEX_VECTOR_BYTES;
-constexpr std::size_t kFloats = kBytes / sizeof(float);
-constexpr std::size_t kDoubles = kBytes / sizeof(double);
+inline constexpr std::size_t kBytes = VARNEX_VECTOR_BYTES;
+inline constexpr std::size_t kFloats = kBytes / sizeof(float);
+inline constexpr std::size_t kDoubles = kBytes / sizeof(double);
 
 typedef float vf __attribute__((vector_size(kBytes)));
 typedef int vi __attribute__((vector_size(kBytes)));
