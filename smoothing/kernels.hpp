@@ -30,6 +30,11 @@ struct Kernels {
   void (*hann_pass)(std::size_t n, float *x, float *w);
   // Three passes of hanning, with the bits of three hann_pass calls (N >= 3).
   void (*hann3_pass)(std::size_t n, float *x, float *w);
+  // Series shorter than hand_over_below run the table hand_over() instead,
+  // chosen once per call (a table whose every kernel measures no faster
+  // than a narrower set's at those lengths); 0 for none.
+  std::size_t hand_over_below;
+  const Kernels &(*hand_over)() noexcept;
 };
 
 // The tables, one per instruction set and translation unit (constant data).
@@ -63,9 +68,11 @@ inline constexpr std::size_t kShortSeries = 16;
 const Kernels &kernels_for(kernels::Set set) noexcept;
 
 // The kernels a call on N values runs: the plain loops for short series,
-// else the table of the chosen set.
+// else the table of the chosen set, or the one it hands short series over to.
 inline const Kernels &kernels_for_length(std::size_t n) noexcept {
-  return n <= kShortSeries ? short_kernels() : kernels_for(kernels::chosen_set());
+  if (n <= kShortSeries) return short_kernels();
+  const Kernels &k = kernels_for(kernels::chosen_set());
+  return n < k.hand_over_below ? k.hand_over() : k;
 }
 
 }  // namespace varnex::smoothing

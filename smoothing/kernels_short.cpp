@@ -60,7 +60,7 @@ void hann3_pass(std::size_t n, float *__restrict x, float *__restrict w) {
 
 const Kernels &short_kernels() noexcept {
   static constexpr Kernels kTable = {
-      kernels::Set::kBaseline, true, median_pass, 0.0, split_pass, hann_pass, hann3_pass};
+      kernels::Set::kBaseline, true, median_pass, 0.0, split_pass, hann_pass, hann3_pass, 0, nullptr};
   return kTable;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 const Kernels &table() noexcept {
   static constexpr Kernels kTable = {
-      kernels::Set::kAvx2, false, median_pass, kLanesBound, split_pass, hann_pass, hann3_pass};
+      kernels::Set::kAvx2, false, median_pass, kLanesBound, split_pass, hann_pass, hann3_pass, 0, nullptr};
   return kTable;
 }
 

@@ -14,8 +14,10 @@ namespace {
 // Below these lengths the AVX2 kernels measure faster (AMD EPYC, Zen 5:
 // the 64-byte blocks leave more of a short series to the scalar tails, and
 // the median pass gains nothing from the width until the series is long),
-// so the table hands them over. The settling margin is the wider of the
-// two sets' lanes bounds, which holds for either pass.
+// so the table hands them over: whole series below the shortest of these
+// lengths when the call chooses its kernels (no second dispatch), each
+// kernel below its own length here. The settling margin is the wider of
+// the two sets' lanes bounds, which holds for either pass.
 constexpr std::size_t kMedianFrom = 2048, kSplitFrom = 256, kHannFrom = 192;
 
 double median_entry(std::size_t n, float *x, float *w, bool want_change) {
@@ -37,13 +39,14 @@ const Kernels &table() noexcept {
   constexpr double kAvx2Bound = lanes_bound_for(kLanes / 2);
   static constexpr double kBound = kAvx2Bound > kLanesBound ? kAvx2Bound : kLanesBound;
   static constexpr Kernels kTable = {
-      kernels::Set::kAvx512, false, median_entry, kBound, split_entry, hann_entry, hann3_entry};
+      kernels::Set::kAvx512, false, median_entry, kBound, split_entry, hann_entry, hann3_entry,
+      kHannFrom, avx2::table};
   return kTable;
 }
 
 const Kernels &own_kernels_at_every_length() noexcept {
   static constexpr Kernels kTable = {
-      kernels::Set::kAvx512, false, median_pass, kLanesBound, split_pass, hann_pass, hann3_pass};
+      kernels::Set::kAvx512, false, median_pass, kLanesBound, split_pass, hann_pass, hann3_pass, 0, nullptr};
   return kTable;
 }
 

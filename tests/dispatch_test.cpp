@@ -71,7 +71,7 @@ TEST(Dispatch, TheChosenSetServesBothFamilies) {
   EXPECT_STREQ(kn::set_name(kn::chosen_set()), kn::set_name(want));
 
   // Smoothing has no blas set: the widest serves.
-  const sm::Kernels &smoothing = sm::kernels_for_length(sm::kShortSeries + 1);
+  const sm::Kernels &smoothing = sm::kernels_for_length(1000000);
   EXPECT_STREQ(kn::set_name(smoothing.set), kn::set_name(want == kn::Set::kBlas ? widest : want));
   EXPECT_FALSE(smoothing.sequential_sum);
 
@@ -90,6 +90,12 @@ TEST(Dispatch, ShortSeriesTakeThePlainLoopsWhateverTheSet) {
   EXPECT_EQ(&sm::kernels_for_length(sm::kShortSeries), &sm::short_kernels());
   EXPECT_TRUE(sm::short_kernels().sequential_sum);
   EXPECT_NE(&sm::kernels_for_length(sm::kShortSeries + 1), &sm::short_kernels());
+  // Below its hand-over length a table gives way to the one it names.
+  const sm::Kernels &chosen = sm::kernels_for(varnex::kernels::chosen_set());
+  if (chosen.hand_over_below > sm::kShortSeries + 1) {
+    EXPECT_EQ(&sm::kernels_for_length(chosen.hand_over_below - 1), &chosen.hand_over());
+    EXPECT_EQ(&sm::kernels_for_length(chosen.hand_over_below), &chosen);
+  }
 }
 
 TEST(Dispatch, EachSetsTableIsItsOwn) {
