@@ -164,4 +164,72 @@ BENCHMARK(BM_path_smooth_2)->Apply(smoothing_args);
 BENCHMARK(BM_path_dgbfa)->Apply(band_args);
 BENCHMARK(BM_path_dgbsl)->Apply(band_args);
 
+// The floor of the median pass (x86): plain vector loops at 32 and at 64
+// bytes, compiled for the processor, with the pass's memory traffic (read X
+// once, write W and X) and its arithmetic (the min/max median), without its
+// exactness (no NaN or zero handling). X is written one vector behind its
+// reads, so that no load meets a store it overlaps. bench/report prints the
+// routine's time over the faster of the two. (A hanning floor is left out:
+// GCC 12 widens float vectors to double piece by piece, so a plain loop is
+// no floor for it.)
+#if defined(__x86_64__) || defined(__i386__)
+namespace floors {
+
+typedef float f8 __attribute__((vector_size(32)));
+typedef float f16 __attribute__((vector_size(64)));
+
+// W := X, X := the min/max median of the neighbours, over the float vector
+// F: a macro, so that each width is one plain function compiled for its
+// instruction set.
+#define VARNEX_FLOOR_LOOP(F, median_name, isa)                                                     \
+  __attribute__((target(isa))) void median_name(std::size_t n, float *x, float *w) {               \
+    constexpr std::size_t lanes = sizeof(F) / sizeof(float);                                       \
+    F held = {};                                                                                   \
+    std::size_t i = 1;                                                                             \
+    for (; i + lanes + 1 <= n; i += lanes) {                                                       \
+      F l, c, r;                                                                                   \
+      std::memcpy(&l, x + i - 1, sizeof l);                                                        \
+      std::memcpy(&c, x + i, sizeof c);                                                            \
+      std::memcpy(&r, x + i + 1, sizeof r);                                                        \
+      const F lo = l < c ? l : c, hi = l > c ? l : c, m = hi < r ? hi : r;                         \
+      std::memcpy(w + i, &c, sizeof c);                                                            \
+      if (i > lanes) std::memcpy(x + i - lanes, &held, sizeof held);                               \
+      held = lo > m ? lo : m;                                                                      \
+    }                                                                                              \
+    if (i > lanes) std::memcpy(x + i - lanes, &held, sizeof held);                                 \
+  }
+VARNEX_FLOOR_LOOP(f8, median32, "avx2")
+VARNEX_FLOOR_LOOP(f16, median64, "avx512f,avx512vl,avx512bw,avx512dq")
+#undef VARNEX_FLOOR_LOOP
+
+// Arguments: the width in bytes and N.
+void run(benchmark::State &state, void (*loop32)(std::size_t, float *, float *),
+         void (*loop64)(std::size_t, float *, float *)) {
+  const bool wide = state.range(0) == 64;
+  if (!kn::processor_runs(wide ? kn::Set::kAvx512 : kn::Set::kAvx2)) {
+    state.SkipWithError("vector width not run by this processor");
+    return;
+  }
+  const auto n = static_cast<std::size_t>(state.range(1));
+  const auto input = random_series(n);
+  std::vector<float> x = input, w(n);
+  for (auto _ : state) {
+    std::memcpy(x.data(), input.data(), n * sizeof(float));
+    (wide ? loop64 : loop32)(n, x.data(), w.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(1));
+}
+
+}  // namespace floors
+
+void BM_floor_med3r_1(benchmark::State &state) { floors::run(state, floors::median32, floors::median64); }
+void floor_args(benchmark::internal::Benchmark *b) {
+  for (int n : {1000000, 20000}) {
+    for (int bytes : {32, 64}) b->Args({bytes, n});
+  }
+}
+BENCHMARK(BM_floor_med3r_1)->Apply(floor_args);
+#endif
+
 }  // namespace

@@ -106,6 +106,24 @@ def kernel_sets(paths):
                 goal(f"{routine} {size}: avx512 / avx2", a5 / a2, 1.02)
             cell = f"<= {limit if limit else 1.02}: {cell}"
         print(f"{routine:22s} {size:8d} {cells} {ratio}  {cell}")
+    floors = {}
+    for name, b in paths.items():
+        m = re.fullmatch(r"BM_floor_med3r_1/(\d+)/(\d+)", name)
+        if m and "error_occurred" not in b:
+            floors.setdefault(int(m.group(2)), []).append((int(m.group(1)), ns_per_item(b)))
+    if floors:
+        print()
+        print("The median pass against its floor: a plain vector loop with its memory traffic (read X once, write W")
+        print("and X) and its min/max arithmetic, the faster of 32 and 64 bytes; the pass on the widest set here")
+        for n in sorted(floors, reverse=True):
+            width, floor = min(floors[n], key=lambda f: f[1])
+            widest = next((s for s in ("avx512", "avx2", "sse4.1", "baseline") if ("med3r_1", n, s) in times), None)
+            if widest is None:
+                continue
+            ratio = times[("med3r_1", n, widest)] / floor
+            cell = goal(f"med3r_ MAXIT = 1, N = {n}: / floor", ratio, 1.15)
+            print(f"N = {n:8d}: {widest} {times[('med3r_1', n, widest)]:.3f} ns/value, floor {floor:.3f} "
+                  f"({width} bytes), ratio {ratio:.2f}  <= 1.15: {cell}")
 
 
 def main(main_json, paths_json, r_ns=None, r_columns_path=None):
