@@ -9,7 +9,11 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 # Sanitizer builds (presets asan, tsan, fuzz): every target, the library
-# included, is instrumented; a reported error ends the run.
+# included, is instrumented; a reported error ends the run. The runtime is
+# linked into the programs only: the library, like the shipped one, needs
+# nothing beyond the C library, and takes the sanitizers' entry points from
+# the program that loads it (a host that is not instrumented preloads the
+# runtime, as the Python face's sanitizer tests do).
 set(VARNEX_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
 set(VARNEX_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (Clang)")
 if(VARNEX_FUZZ)
@@ -17,7 +21,7 @@ if(VARNEX_FUZZ)
 endif()
 if(VARNEX_SANITIZE)
   add_compile_options(-fsanitize=${VARNEX_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=${VARNEX_SANITIZE})
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-fsanitize=${VARNEX_SANITIZE}>)
   if(VARNEX_FUZZ)
     add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=fuzzer-no-link>)
   endif()

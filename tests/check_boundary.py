@@ -2,7 +2,11 @@
 the eleven routines, nothing of the C++ runtime, nothing needed at run time
 beyond the C library, and its SONAME.
 
-usage: check_boundary.py path/to/libvarnex.so.1 nm readelf
+usage: check_boundary.py path/to/libvarnex.so.1 nm readelf [--needed-only]
+
+With --needed-only (the sanitizer builds, whose instrumented code imports
+the sanitizers' entry points from the program that loads it), only what the
+library needs at run time and its SONAME are checked.
 """
 import subprocess
 import sys
@@ -21,21 +25,22 @@ def run(*cmd):
     return subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
 
 
-def main(lib, nm, readelf):
+def main(lib, nm, readelf, needed_only=False):
     problems = []
     defined = {}
-    for line in run(nm, "-D", "--defined-only", lib).splitlines():
+    for line in [] if needed_only else run(nm, "-D", "--defined-only", lib).splitlines():
         address, kind, name = line.split()
         if kind == "A":  # the version node
             if name != "VARNEX_1":
                 problems.append(f"unexpected absolute symbol {name}")
             continue
         defined[name.split("@")[0]] = kind
-    if set(defined) != EXPORTS:
+    if not needed_only and set(defined) != EXPORTS:
         problems.append(f"defined symbols {sorted(defined)} are not exactly {sorted(EXPORTS)}")
     problems += [f"{name} is not a function (type {kind})" for name, kind in defined.items() if kind != "T"]
 
-    imports = {line.split()[-1].split("@")[0] for line in run(nm, "-D", "--undefined-only", lib).splitlines()}
+    imports = set() if needed_only else {
+        line.split()[-1].split("@")[0] for line in run(nm, "-D", "--undefined-only", lib).splitlines()}
     unexpected = imports - ALLOWED_IMPORTS
     if unexpected:
         problems.append(f"imports beyond the C library's basics: {sorted(unexpected)}")
@@ -54,9 +59,10 @@ def main(lib, nm, readelf):
     for p in problems:
         print("FAIL:", p)
     if not problems:
-        print(f"{lib}: exactly the eleven routines, needs {' '.join(needed) or 'nothing'} at run time")
+        what = "" if needed_only else "exactly the eleven routines, "
+        print(f"{lib}: {what}needs {' '.join(needed) or 'nothing'} at run time")
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:4]))
+    sys.exit(main(*sys.argv[1:4], needed_only="--needed-only" in sys.argv[4:]))

@@ -146,6 +146,30 @@ TEST(FastCore, WorkedExamplesAcrossTheVectorBorders) {
   }
 }
 
+// Where the split's last chunk holds one vector and a few positions, the
+// tail must not take a last vector again over positions whose X already
+// holds Y: plateaus everywhere, so that Y differs from X near the border,
+// at the lengths that leave that tail after one and after two chunks (for
+// 16-lane and 8-lane vectors).
+TEST(FastCore, SplitTailAfterAShortLastChunk) {
+  std::mt19937 rng(11);
+  for (const SmoothingSet &set : available_kernels()) {
+    SCOPED_TRACE(set.name);
+    for (std::size_t n : {2063u, 2064u, 2071u, 2072u, 4111u, 4112u, 4119u, 4120u}) {
+      for (int round = 0; round < 40; ++round) {
+        const auto x = random_series(rng, n, Style::Plateaus);
+        const int len = static_cast<int>(n);
+        std::vector<float> sx = x, y(n), d(n - 1), rx = x, ry(n), rd(n - 1);
+        std::vector<int> f(n - 1), rf(n - 1);
+        sm::split(*set.table, n, sx.data(), y.data(), f.data(), d.data());
+        varnex_reference::split(&len, rx.data(), ry.data(), rf.data(), rd.data());
+        ASSERT_TRUE(SameBits(sx, rx)) << "N " << n << ", round " << round;
+        ASSERT_TRUE(SameBits(y, ry)) << "N " << n << ", round " << round;
+      }
+    }
+  }
+}
+
 // Spikes at odd positions, each removed by the first pass, so the first
 // change is the sum of the spikes. Most of the sum comes from many spikes;
 // the last, small one is stepped float by float until the sequential mean

@@ -115,14 +115,21 @@ TEST(Dispatch, EachSetsTableIsItsOwn) {
 #endif
 }
 
-// The sets this build has that this processor does not run: skipped, by
-// name and with why, in the test output.
+// The sets this build has that this processor does not run: exactly those
+// beyond what cpuid and XCR0 allow here, and then skipped, by name and with
+// why, in the test output.
 TEST(Dispatch, SetsThisProcessorDoesNotRun) {
+  const kn::Set widest = read_processor();
   const auto skipped = varnex_test::skipped_sets();
-  if (skipped.empty()) return;
   std::string names;
   for (const auto &s : skipped) names += (names.empty() ? "" : "; ") + s;
-  GTEST_SKIP() << "not run here: " << names;
+#if defined(__x86_64__) || defined(__i386__)
+  for (kn::Set s : {kn::Set::kSse41, kn::Set::kAvx2, kn::Set::kAvx512}) {
+    const bool listed = names.find(std::string(kn::set_name(s)) + ": ") != std::string::npos;
+    EXPECT_EQ(listed, static_cast<int>(s) > static_cast<int>(widest)) << kn::set_name(s) << " in \"" << names << '"';
+  }
+#endif
+  if (!skipped.empty()) GTEST_SKIP() << "not run here: " << names;
 }
 
 }  // namespace
