@@ -119,11 +119,11 @@ TEST(Dispatch, EachSetsTableIsItsOwn) {
 // beyond what cpuid and XCR0 allow here, and then skipped, by name and with
 // why, in the test output.
 TEST(Dispatch, SetsThisProcessorDoesNotRun) {
-  const kn::Set widest = read_processor();
   const auto skipped = varnex_test::skipped_sets();
   std::string names;
   for (const auto &s : skipped) names += (names.empty() ? "" : "; ") + s;
 #if defined(__x86_64__) || defined(__i386__)
+  const kn::Set widest = read_processor();
   for (kn::Set s : {kn::Set::kSse41, kn::Set::kAvx2, kn::Set::kAvx512}) {
     const bool listed = names.find(std::string(kn::set_name(s)) + ": ") != std::string::npos;
     EXPECT_EQ(listed, static_cast<int>(s) > static_cast<int>(widest)) << kn::set_name(s) << " in \"" << names << '"';
