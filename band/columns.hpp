@@ -230,9 +230,38 @@ void apply_eliminations(const Columns<const double> &a, I n, I ml, I m, const in
 }
 
 // U x = y, column by column from the last.
+//
+// With the library's own kernels, the next unknown's entry is carried in a
+// register from step to step: each step gives it its term on its own, as
+// well as updating the column in memory. Only that entry lies on the chain
+// from one division to the next, and its value does not wait for vector
+// stores that the next loads would straddle.
 template <class K, class I>
 void back_substitute(const Columns<const double> &a, I n, I m, double *b) {
   const int ahead = prefetch_columns(static_cast<long long>(m));
+  // (M = 1: nothing above the diagonal, nothing to carry.)
+  if (K::kColumnsAtOnce == 4 && m >= 2) {
+    double next = b[n - 1];
+    for (I k = n; k >= 1; --k) {
+      if (ahead > 0 && k - m > ahead) prefetch_rows<0>(a.at(1, k - I(ahead)), static_cast<int>(m));
+      const double x = next / a(m, k);
+      b[k - 1] = x;
+      if (k == 1) break;
+      const int lm = static_cast<int>(min_of(k, m) - 1);  // >= 1
+      const double t = -x;
+      double *y = &b[k - 1 - lm];
+      const double *column = a.at(m - lm, k);
+      next = y[lm - 1];
+      // None for t = 0, as daxpy_ leaves DY alone for a zero DA. The
+      // update writes that entry too (the next step overwrites it), so that
+      // the column is whole vectors where it can be.
+      if (t != 0.0) {
+        next = next + t * column[lm - 1];
+        K::template update<0>(lm, t, column, y);
+      }
+    }
+    return;
+  }
   for (I k = n; k >= 1; --k) {
     if (ahead > 0 && k - m > ahead) prefetch_rows<0>(a.at(1, k - I(ahead)), static_cast<int>(m));
     b[k - 1] /= a(m, k);
@@ -317,9 +346,38 @@ void forward_substitute_transposed(const Columns<const double> &a, I n, I m, dou
 // The transposed eliminations and the interchanges, in reverse order; in
 // each step the update comes before the exchange. Lower > 0: ML known when
 // compiling, a hint for the dot products' length.
+//
+// With the library's own kernels, B(K+1) as the step after K leaves it is
+// carried in a register: its product is the first term of step K's sum,
+// so that sum need not wait for the exchange's stores to reach memory.
 template <class K, int Lower, class I>
 void undo_eliminations_transposed(const Columns<const double> &a, I n, I ml, I m, const int *ipvt, double *b) {
   const int ahead = prefetch_columns(static_cast<long long>(ml));
+  if constexpr (K::kColumnsAtOnce == 4) {
+    double carried = b[n - 1];  // B(K+1)
+    for (I k = n - 1; k >= 1; --k) {
+      if (ahead > 0 && k > ahead) prefetch_rows<0>(a.at(m + 1, k - I(ahead)), static_cast<int>(ml));
+      const int lm = static_cast<int>(min_of(Lower > 0 ? I(Lower) : ml, n - k));  // >= 1
+      const double *x = a.at(m + 1, k);
+      const double *y = &b[k];
+      double sum = 0.0;
+      sum = sum + x[0] * carried;
+      if (Lower > 0 && lm == Lower) {
+        for (int i = 1; i < Lower; ++i) sum = sum + x[i] * y[i];
+      } else {
+        for (int i = 1; i < lm; ++i) sum = sum + x[i] * y[i];
+      }
+      const double v = b[k - 1] + sum;
+      // The exchange as stores whatever the rows, and the value carried on
+      // as a select: the pivot rows are random on random matrices.
+      const I l = I(ipvt[k - 1]);
+      const double other = b[l - 1];
+      b[l - 1] = v;
+      carried = l != k ? other : v;
+      b[k - 1] = carried;
+    }
+    return;
+  }
   for (I k = n - 1; k >= 1; --k) {
     if (ahead > 0 && k > ahead) prefetch_rows<0>(a.at(m + 1, k - I(ahead)), static_cast<int>(ml));
     const I lm = min_of(Lower > 0 ? I(Lower) : ml, n - k);

@@ -43,11 +43,14 @@ void solve_narrow(const double *abd, I lda, I n, I mu, const int *ipvt, double *
       back_substitute<OwnKernels>(a, n, m, b);
     }
   } else {
-    if constexpr (L <= 2) {
+    if (m - 1 <= I(kShortColumn)) {
       forward_substitute_transposed_in_registers(a, n, m, b);
-      if (n >= 2) undo_eliminations_transposed_in_registers<L>(a, n, m, ipvt, b);
     } else {
       forward_substitute_transposed<OwnKernels>(a, n, m, b);
+    }
+    if constexpr (L <= 2) {
+      if (n >= 2) undo_eliminations_transposed_in_registers<L>(a, n, m, ipvt, b);
+    } else {
       if (n >= 2) undo_eliminations_transposed<OwnKernels, L>(a, n, I(L), m, ipvt, b);
     }
   }

@@ -95,7 +95,11 @@ void expect_same_over_both(const Steps &steps, const Shape &s, std::mt19937_64 &
     std::vector<double> x = b, x16 = b;
     steps.solve(abd.data(), lda, s.n, s.ml, s.mu, ipvt.data(), x.data(), job);
     steps.solve16(abd.data(), lda, s.n, s.ml, s.mu, ipvt.data(), x16.data(), job);
-    EXPECT_TRUE(varnex_test::SameBits(x16, x)) << "JOB " << job;
+    // Random factors of this order overflow in the solve, and a sum of two
+    // NaNs carries the sign and payload of whichever operand the compiler
+    // placed first: left open, as everywhere (the digest hashes such NaNs
+    // as one pattern).
+    EXPECT_TRUE(varnex_test::SameBits(x16, x, varnex_test::NaNs::AnyPayload)) << "JOB " << job;
   }
 }
 
