@@ -41,20 +41,51 @@ void factor_element_by_element(double *abd, I lda, I n, I mu, int *ipvt, int *in
       last_zero = k;
       continue;
     }
+    const double t = multiplier_factor(pivot);
+    ju = reach(ju, mu, k + index, n);
+    if (lm == L) {
+      // The whole step with each column's rows loaded before anything is
+      // stored into it, the exchange made as selects and the column
+      // stored at once: a store to the pivot row, whose place is known
+      // late, ahead of the loads of the same column would have them issued
+      // too early and replayed whenever it proves to be one of theirs.
+      double x[static_cast<unsigned>(L) + 1];  // the pivot column, then the multipliers
+      for (int i = 0; i <= L; ++i) x[i] = column[i];
+      const double first = x[0];
+      for (int i = 1; i <= L; ++i) x[i] = i == index ? first : x[i];
+      x[0] = pivot;
+      if (t != 1.0) {
+        for (int i = 1; i <= L; ++i) x[i] = kernels::opaque(t) * x[i];
+      }
+      for (int i = 0; i <= L; ++i) column[i] = x[i];
+      // j stops at JU, which may be N: no step past it.
+      for (I j = k + 1; j <= ju; ++j) {
+        double *top = a.at(m - (j - k), j);  // row K of A in column J
+        double v[static_cast<unsigned>(L) + 1];
+        for (int i = 0; i <= L; ++i) v[i] = top[i];
+        const double s = top[index], row_k = v[0];
+        for (int i = 1; i <= L; ++i) v[i] = i == index ? row_k : v[i];
+        v[0] = s;
+        // None for s = 0, as daxpy_ leaves DY alone for a zero DA.
+        if (s != 0.0) {
+          for (int i = 1; i <= L; ++i) v[i] = v[i] + kernels::opaque(s) * x[i];
+        }
+        for (int i = 0; i <= L; ++i) top[i] = v[i];
+        if (j == ju) break;
+      }
+      continue;
+    }
+    // The last steps, with fewer than L rows below the diagonal.
     column[index] = column[0];
     column[0] = pivot;
-    const double t = multiplier_factor(pivot);
     if (t != 1.0) {
       for (int i = 1; i <= lm; ++i) column[i] = kernels::opaque(t) * column[i];
     }
-    ju = reach(ju, mu, k + index, n);
-    // j stops at JU, which may be N: no step past it.
     for (I j = k + 1; j <= ju; ++j) {
       double *top = a.at(m - (j - k), j);  // row K of A in column J
       const double s = top[index];
       top[index] = top[0];
       top[0] = s;
-      // None for s = 0, as daxpy_ leaves DY alone for a zero DA.
       if (s != 0.0) {
         for (int i = 1; i <= lm; ++i) top[i] = top[i] + kernels::opaque(s) * column[i];
       }
