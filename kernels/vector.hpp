@@ -1,6 +1,7 @@
 // The vector primitives of both families' kernels, over one width:
 // loads, stores, lanes filled with one value, magnitudes, widening float
-// lanes to double and narrowing back, and the test for an empty mask. The
+// lanes to double (of a vector, or of half a vector's floats as they are
+// loaded: widen_at) and narrowing back, and the test for an empty mask. The
 // including file defines VARNEX_VECTOR_BYTES (16, 32 or 64) and includes
 // this inside its own anonymous namespace, once per instruction set (no
 // include guard: each kernel set's file includes it once).
@@ -75,6 +76,7 @@ inline vf narrow(vd lo, vd hi) {
 }
 inline bool no_lane(vi mask) { return _mm512_test_epi32_mask(__builtin_bit_cast(__m512i, mask), __builtin_bit_cast(__m512i, mask)) == 0; }
 inline vd through_float(vd v) { return __builtin_bit_cast(vd, _mm512_cvtps_pd(_mm512_cvtpd_ps(__builtin_bit_cast(__m512d, v)))); }
+inline vd widen_at(const float *p) { return __builtin_bit_cast(vd, _mm512_cvtps_pd(_mm256_loadu_ps(p))); }
 #elif !defined(VARNEX_GENERIC_VECTORS) && VARNEX_VECTOR_BYTES == 32 && defined(__AVX__)
 inline vd widen_low(vf v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_castps256_ps128(__builtin_bit_cast(__m256, v)))); }
 inline vd widen_high(vf v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_extractf128_ps(__builtin_bit_cast(__m256, v), 1))); }
@@ -84,6 +86,7 @@ inline vf narrow(vd lo, vd hi) {
 }
 inline bool no_lane(vi mask) { return _mm256_testz_si256(__builtin_bit_cast(__m256i, mask), __builtin_bit_cast(__m256i, mask)) != 0; }
 inline vd through_float(vd v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_cvtpd_ps(__builtin_bit_cast(__m256d, v)))); }
+inline vd widen_at(const float *p) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm_loadu_ps(p))); }
 #elif !defined(VARNEX_GENERIC_VECTORS) && VARNEX_VECTOR_BYTES == 16 && defined(__SSE2__)
 inline vd widen_low(vf v) { return __builtin_bit_cast(vd, _mm_cvtps_pd(__builtin_bit_cast(__m128, v))); }
 inline vd widen_high(vf v) {
@@ -95,6 +98,9 @@ inline vf narrow(vd lo, vd hi) {
 }
 inline bool no_lane(vi mask) { return _mm_movemask_epi8(__builtin_bit_cast(__m128i, mask)) == 0; }
 inline vd through_float(vd v) { return __builtin_bit_cast(vd, _mm_cvtps_pd(_mm_cvtpd_ps(__builtin_bit_cast(__m128d, v)))); }
+inline vd widen_at(const float *p) {
+  return __builtin_bit_cast(vd, _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)))));
+}
 #else
 template <std::size_t... I>
 inline vd widen_low_of(vf v, std::index_sequence<I...>) { return __builtin_convertvector(__builtin_shufflevector(v, v, I...), vd); }
@@ -113,4 +119,9 @@ inline bool no_lane(vi mask) {
   return folded == 0;
 }
 inline vd through_float(vd v) { return __builtin_convertvector(__builtin_convertvector(v, vh), vd); }
+inline vd widen_at(const float *p) {
+  vh h;
+  __builtin_memcpy(&h, p, sizeof h);
+  return __builtin_convertvector(h, vd);
+}
 #endif
