@@ -18,7 +18,9 @@ namespace {
 // lengths when the call chooses its kernels (no second dispatch), each
 // kernel below its own length here. The settling margin is the wider of
 // the two sets' lanes bounds, which holds for either pass.
-constexpr std::size_t kMedianFrom = 2048, kSplitFrom = 256, kHannFrom = 192;
+constexpr std::size_t kMedianFrom = 2048, kSplitFrom = 256, kHannFrom = 64, kHann3From = 192;
+constexpr std::size_t kWholeSeriesFrom = kHannFrom;
+static_assert(kWholeSeriesFrom <= kMedianFrom && kWholeSeriesFrom <= kSplitFrom && kWholeSeriesFrom <= kHann3From);
 
 double median_entry(std::size_t n, float *x, float *w, bool want_change) {
   return n < kMedianFrom ? avx2::table().median_pass(n, x, w, want_change) : median_pass(n, x, w, want_change);
@@ -30,7 +32,7 @@ void hann_entry(std::size_t n, float *x, float *w) {
   return n < kHannFrom ? avx2::table().hann_pass(n, x, w) : hann_pass(n, x, w);
 }
 void hann3_entry(std::size_t n, float *x, float *w) {
-  return n < kHannFrom ? avx2::table().hann3_pass(n, x, w) : hann3_pass(n, x, w);
+  return n < kHann3From ? avx2::table().hann3_pass(n, x, w) : hann3_pass(n, x, w);
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ const Kernels &table() noexcept {
   static constexpr double kBound = kAvx2Bound > kLanesBound ? kAvx2Bound : kLanesBound;
   static constexpr Kernels kTable = {
       kernels::Set::kAvx512, false, median_entry, kBound, split_entry, hann_entry, hann3_entry,
-      kHannFrom, avx2::table};
+      kWholeSeriesFrom, avx2::table};
   return kTable;
 }
 
