@@ -1,7 +1,7 @@
 // The band steps for ML = 3 to 8, where the selects of the steps in
 // registers cost more than carrying a column saves: in memory, but element
-// by element, and each interchange as two loads and two stores whatever the
-// rows. Included by the files of the library's own kernel sets.
+// by element, each interchange without a branch on the rows. Included by
+// the files of the library's own kernel sets.
 #ifndef VARNEX_BAND_ELEMENT_BY_ELEMENT_HPP
 #define VARNEX_BAND_ELEMENT_BY_ELEMENT_HPP
 
@@ -15,12 +15,13 @@ namespace {  // NOLINT(cert-dcl59-cpp,google-build-namespaces)
 // The factorization for ML = L from 3 to 8, where the window's selects
 // cost more than carrying the pivot column saves: in memory, but element
 // by element (an opaque factor keeps the compilers from vectorising the
-// loops),
-// and each interchange as two loads and two stores whatever the rows. A
-// column's rows move by one from step to step, so the vector loads of the
-// next step would straddle this step's vector stores, which the processor
-// cannot forward; and a branch on the interchange is mispredicted on
-// random matrices.
+// loops). A column's rows move by one from step to step, so the vector
+// loads of the next step would straddle this step's vector stores, which
+// the processor cannot forward; and a branch on the interchange is
+// mispredicted on random matrices. Each column of a step with all L rows
+// below the diagonal is loaded whole, exchanged by selects and stored
+// whole (0.67-0.85x the time of exchanging in memory first on AMD Zen 5);
+// the last steps exchange in memory.
 template <int L, class I = int>
 void factor_element_by_element(double *abd, I lda, I n, I mu, int *ipvt, int *info) {
   static_assert(L >= 1 && L <= 8);

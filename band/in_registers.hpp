@@ -245,7 +245,8 @@ void apply_eliminations_in_registers(const Columns<const double> &a, I n, I m, c
 // register, so that the division chain does not wait for a store and a
 // load, and the rest of its update element by element in memory, as in
 // apply_eliminations_element_by_element (for columns of up to kShortColumn
-// entries above the diagonal; longer ones take the vector loop).
+// entries above the diagonal; longer ones take the vector loop, which
+// carries the same value in a register).
 inline constexpr int kShortColumn = 16;
 template <class I>
 void back_substitute_in_registers(const Columns<const double> &a, I n, I m, double *b) {

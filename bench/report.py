@@ -108,22 +108,28 @@ def kernel_sets(paths):
         print(f"{routine:22s} {size:8d} {cells} {ratio}  {cell}")
     floors = {}
     for name, b in paths.items():
-        m = re.fullmatch(r"BM_floor_med3r_1/(\d+)/(\d+)", name)
+        m = re.fullmatch(r"BM_floor_(med3r_1|hann|split)/(\d+)/(\d+)", name)
         if m and "error_occurred" not in b:
-            floors.setdefault(int(m.group(2)), []).append((int(m.group(1)), ns_per_item(b)))
+            floors.setdefault((m.group(1), int(m.group(3))), []).append((int(m.group(2)), ns_per_item(b)))
     if floors:
         print()
-        print("The median pass against its floor: a plain vector loop with its memory traffic (read X once, write W")
-        print("and X) and its min/max arithmetic, the faster of 32 and 64 bytes; the pass on the widest set here")
-        for n in sorted(floors, reverse=True):
-            width, floor = min(floors[n], key=lambda f: f[1])
-            widest = next((s for s in ("avx512", "avx2", "sse4.1", "baseline") if ("med3r_1", n, s) in times), None)
+        print("Each pass against its floor: a plain vector loop with the pass's memory traffic and arithmetic,")
+        print("without its exactness, the faster of 32 and 64 bytes, each call restoring its input as the pass's")
+        print("does; the pass on the widest set here. Median: read X once, write W and X, the min/max median.")
+        print("Hanning: read X once, write W and X, widened to double and rounded back. Splitting: read X once,")
+        print("write D, IFLAG, Y and X, the differences and the plateau test (random data: no re-estimates)")
+        floor_goals = {"med3r_1": 1.15, "hann": 1.1}
+        for (routine, n) in sorted(floors, key=lambda r: (r[0], -r[1])):
+            width, floor = min(floors[(routine, n)], key=lambda f: f[1])
+            widest = next((s for s in ("avx512", "avx2", "sse4.1", "baseline") if (routine, n, s) in times), None)
             if widest is None:
                 continue
-            ratio = times[("med3r_1", n, widest)] / floor
-            cell = goal(f"med3r_ MAXIT = 1, N = {n}: / floor", ratio, 1.15)
-            print(f"N = {n:8d}: {widest} {times[('med3r_1', n, widest)]:.3f} ns/value, floor {floor:.3f} "
-                  f"({width} bytes), ratio {ratio:.2f}  <= 1.15: {cell}")
+            t = times[(routine, n, widest)]
+            ratio = t / floor
+            limit = floor_goals.get(routine)
+            cell = f"<= {limit}: {goal(f'{routine}, N = {n}: / floor', ratio, limit)}" if limit else "(no goal)"
+            print(f"{routine:8s} N = {n:8d}: {widest} {t:.3f} ns/value, floor {floor:.3f} ({width} bytes), "
+                  f"ratio {ratio:.2f}  {cell}")
 
 
 def main(main_json, paths_json, r_ns=None, r_columns_path=None):
@@ -181,11 +187,13 @@ def main(main_json, paths_json, r_ns=None, r_columns_path=None):
         print(f"{label:40s} {n:9d} {t:9.3f} {ratio_cell}{note}")
     one, ten = per_pass.get(("1", "random", 1000000)), per_pass.get(("10", "random", 1000000))
     if one and ten:
-        print(f"med3r_ MAXIT=10 per pass / MAXIT=1, N = 10^6, random: {ten / one:.2f}  <= 1.15: "
-              f"{goal('med3r_ MAXIT=10 per pass made / MAXIT=1', ten / one, 1.15)}")
+        print(f"med3r_ MAXIT=10 per pass / MAXIT=1, N = 10^6, random: {ten / one:.2f}  <= 1.1: "
+              f"{goal('med3r_ MAXIT=10 per pass made / MAXIT=1', ten / one, 1.1)}")
     if smooth_ns and r_ns:
+        limit = 0.05 if isa == "avx512" else 0.07
         print(f"smooth_ NITER=2, N = 10^6, random: {smooth_ns:.2f} ns/value; R's smooth(x, \"3RS3R\"): {r_ns:.2f}; "
-              f"ratio {smooth_ns / r_ns:.3f}  <= 0.07: {goal('smooth_ NITER=2 / R smooth 3RS3R', smooth_ns / r_ns, 0.07, '{:.3f}')}")
+              f"ratio {smooth_ns / r_ns:.3f}  <= {limit} ({isa}): "
+              f"{goal('smooth_ NITER=2 / R smooth 3RS3R', smooth_ns / r_ns, limit, '{:.3f}')}")
     series = [(int(name.split("/")[1]), b) for name, b in bench.items() if name.startswith("BM_smooth_series/")]
     if series:
         print()
