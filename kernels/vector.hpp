@@ -1,7 +1,9 @@
 // The vector primitives of both families' kernels, over one width:
 // loads, stores, lanes filled with one value, magnitudes, widening float
 // lanes to double (of a vector, or of half a vector's floats as they are
-// loaded: widen_at) and narrowing back, and the test for an empty mask. The
+// loaded: widen_at) and narrowing back, two lane tests (either_nan,
+// zero_or_nan: quiet comparisons, no flag for a quiet NaN) and the test
+// for an empty mask. The
 // including file defines VARNEX_VECTOR_BYTES (16, 32 or 64) and includes
 // this inside its own anonymous namespace, once per instruction set (no
 // include guard: each kernel set's file includes it once).
@@ -77,6 +79,12 @@ inline vf narrow(vd lo, vd hi) {
 inline bool no_lane(vi mask) { return _mm512_test_epi32_mask(__builtin_bit_cast(__m512i, mask), __builtin_bit_cast(__m512i, mask)) == 0; }
 inline vd through_float(vd v) { return __builtin_bit_cast(vd, _mm512_cvtps_pd(_mm512_cvtpd_ps(__builtin_bit_cast(__m512d, v)))); }
 inline vd widen_at(const float *p) { return __builtin_bit_cast(vd, _mm512_cvtps_pd(_mm256_loadu_ps(p))); }
+inline vi either_nan(vf a, vf b) {
+  return __builtin_bit_cast(vi, _mm512_movm_epi32(_mm512_cmp_ps_mask(__builtin_bit_cast(__m512, a), __builtin_bit_cast(__m512, b), _CMP_UNORD_Q)));
+}
+inline vi zero_or_nan(vf v) {
+  return __builtin_bit_cast(vi, _mm512_movm_epi32(_mm512_cmp_ps_mask(__builtin_bit_cast(__m512, v), _mm512_setzero_ps(), _CMP_EQ_UQ)));
+}
 #elif !defined(VARNEX_GENERIC_VECTORS) && VARNEX_VECTOR_BYTES == 32 && defined(__AVX__)
 inline vd widen_low(vf v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_castps256_ps128(__builtin_bit_cast(__m256, v)))); }
 inline vd widen_high(vf v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_extractf128_ps(__builtin_bit_cast(__m256, v), 1))); }
@@ -87,6 +95,12 @@ inline vf narrow(vd lo, vd hi) {
 inline bool no_lane(vi mask) { return _mm256_testz_si256(__builtin_bit_cast(__m256i, mask), __builtin_bit_cast(__m256i, mask)) != 0; }
 inline vd through_float(vd v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_cvtpd_ps(__builtin_bit_cast(__m256d, v)))); }
 inline vd widen_at(const float *p) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm_loadu_ps(p))); }
+inline vi either_nan(vf a, vf b) {
+  return __builtin_bit_cast(vi, _mm256_cmp_ps(__builtin_bit_cast(__m256, a), __builtin_bit_cast(__m256, b), _CMP_UNORD_Q));
+}
+inline vi zero_or_nan(vf v) {
+  return __builtin_bit_cast(vi, _mm256_cmp_ps(__builtin_bit_cast(__m256, v), _mm256_setzero_ps(), _CMP_EQ_UQ));
+}
 #elif !defined(VARNEX_GENERIC_VECTORS) && VARNEX_VECTOR_BYTES == 16 && defined(__SSE2__)
 inline vd widen_low(vf v) { return __builtin_bit_cast(vd, _mm_cvtps_pd(__builtin_bit_cast(__m128, v))); }
 inline vd widen_high(vf v) {
@@ -100,6 +114,11 @@ inline bool no_lane(vi mask) { return _mm_movemask_epi8(__builtin_bit_cast(__m12
 inline vd through_float(vd v) { return __builtin_bit_cast(vd, _mm_cvtps_pd(_mm_cvtpd_ps(__builtin_bit_cast(__m128d, v)))); }
 inline vd widen_at(const float *p) {
   return __builtin_bit_cast(vd, _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)))));
+}
+inline vi either_nan(vf a, vf b) { return __builtin_bit_cast(vi, _mm_cmpunord_ps(__builtin_bit_cast(__m128, a), __builtin_bit_cast(__m128, b))); }
+inline vi zero_or_nan(vf v) {
+  const __m128 x = __builtin_bit_cast(__m128, v);
+  return __builtin_bit_cast(vi, _mm_or_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), _mm_cmpunord_ps(x, x)));
 }
 #else
 template <std::size_t... I>
@@ -124,4 +143,6 @@ inline vd widen_at(const float *p) {
   __builtin_memcpy(&h, p, sizeof h);
   return __builtin_convertvector(h, vd);
 }
+inline vi either_nan(vf a, vf b) { return (a != a) | (b != b); }  // NOLINT(misc-redundant-expression)
+inline vi zero_or_nan(vf v) { return (v == vf{}) | (v != v); }  // NOLINT(misc-redundant-expression)
 #endif
