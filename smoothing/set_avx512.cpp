@@ -18,7 +18,7 @@ namespace {
 // lengths when the call chooses its kernels (no second dispatch), each
 // kernel below its own length here. The settling margin is the wider of
 // the two sets' lanes bounds, which holds for either pass.
-constexpr std::size_t kMedianFrom = 2048, kSplitFrom = 256, kHannFrom = 64, kHann3From = 192;
+constexpr std::size_t kMedianFrom = 1024, kSplitFrom = 256, kHannFrom = 64, kHann3From = 192;
 constexpr std::size_t kWholeSeriesFrom = kHannFrom;
 static_assert(kWholeSeriesFrom <= kMedianFrom && kWholeSeriesFrom <= kSplitFrom && kWholeSeriesFrom <= kHann3From);
 
