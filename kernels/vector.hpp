@@ -2,8 +2,9 @@
 // loads, stores, lanes filled with one value, magnitudes, widening float
 // lanes to double (of a vector, or of half a vector's floats as they are
 // loaded: widen_at) and narrowing back, two lane tests (either_nan,
-// zero_or_nan: quiet comparisons, no flag for a quiet NaN) and the test
-// for an empty mask. The
+// zero_or_nan: quiet comparisons, no flag for a quiet NaN), lanes moved up
+// by one (shift_in: lane 0 takes the last lane of the vector before) and
+// the test for an empty mask. The
 // including file defines VARNEX_VECTOR_BYTES (16, 32 or 64) and includes
 // this inside its own anonymous namespace, once per instruction set (no
 // include guard: each kernel set's file includes it once).
@@ -85,6 +86,9 @@ inline vi either_nan(vf a, vf b) {
 inline vi zero_or_nan(vf v) {
   return __builtin_bit_cast(vi, _mm512_movm_epi32(_mm512_cmp_ps_mask(__builtin_bit_cast(__m512, v), _mm512_setzero_ps(), _CMP_EQ_UQ)));
 }
+inline vi shift_in(vi last, vi v) {
+  return __builtin_bit_cast(vi, _mm512_alignr_epi32(__builtin_bit_cast(__m512i, v), __builtin_bit_cast(__m512i, last), 15));
+}
 #elif !defined(VARNEX_GENERIC_VECTORS) && VARNEX_VECTOR_BYTES == 32 && defined(__AVX__)
 inline vd widen_low(vf v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_castps256_ps128(__builtin_bit_cast(__m256, v)))); }
 inline vd widen_high(vf v) { return __builtin_bit_cast(vd, _mm256_cvtps_pd(_mm256_extractf128_ps(__builtin_bit_cast(__m256, v), 1))); }
@@ -100,6 +104,10 @@ inline vi either_nan(vf a, vf b) {
 }
 inline vi zero_or_nan(vf v) {
   return __builtin_bit_cast(vi, _mm256_cmp_ps(__builtin_bit_cast(__m256, v), _mm256_setzero_ps(), _CMP_EQ_UQ));
+}
+inline vi shift_in(vi last, vi v) {
+  const __m256i a = __builtin_bit_cast(__m256i, v), high_then_low = _mm256_permute2x128_si256(__builtin_bit_cast(__m256i, last), a, 0x21);
+  return __builtin_bit_cast(vi, _mm256_alignr_epi8(a, high_then_low, 12));
 }
 #elif !defined(VARNEX_GENERIC_VECTORS) && VARNEX_VECTOR_BYTES == 16 && defined(__SSE2__)
 inline vd widen_low(vf v) { return __builtin_bit_cast(vd, _mm_cvtps_pd(__builtin_bit_cast(__m128, v))); }
@@ -119,6 +127,9 @@ inline vi either_nan(vf a, vf b) { return __builtin_bit_cast(vi, _mm_cmpunord_ps
 inline vi zero_or_nan(vf v) {
   const __m128 x = __builtin_bit_cast(__m128, v);
   return __builtin_bit_cast(vi, _mm_or_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), _mm_cmpunord_ps(x, x)));
+}
+inline vi shift_in(vi last, vi v) {
+  return __builtin_bit_cast(vi, _mm_or_si128(_mm_slli_si128(__builtin_bit_cast(__m128i, v), 4), _mm_srli_si128(__builtin_bit_cast(__m128i, last), 12)));
 }
 #else
 template <std::size_t... I>
@@ -145,4 +156,7 @@ inline vd widen_at(const float *p) {
 }
 inline vi either_nan(vf a, vf b) { return (a != a) | (b != b); }  // NOLINT(misc-redundant-expression)
 inline vi zero_or_nan(vf v) { return (v == vf{}) | (v != v); }  // NOLINT(misc-redundant-expression)
+template <std::size_t... I>
+inline vi shift_in_of(vi last, vi v, std::index_sequence<I...>) { return __builtin_shufflevector(last, v, (I + kFloats - 1)...); }
+inline vi shift_in(vi last, vi v) { return shift_in_of(last, v, std::make_index_sequence<kFloats>{}); }
 #endif
