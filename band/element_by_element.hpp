@@ -50,7 +50,7 @@ void factor_element_by_element(double *abd, I lda, I n, I mu, int *ipvt, int *in
       // stored at once: a store to the pivot row, whose place is known
       // late, ahead of the loads of the same column would have them issued
       // too early and replayed whenever it proves to be one of theirs.
-      double x[static_cast<unsigned>(L) + 1];  // the pivot column, then the multipliers
+      double x[static_cast<unsigned>(L) + 1] = {};  // the pivot column, then the multipliers
       for (int i = 0; i <= L; ++i) x[i] = column[i];
       const double first = x[0];
       for (int i = 1; i <= L; ++i) x[i] = i == index ? first : x[i];
@@ -62,7 +62,7 @@ void factor_element_by_element(double *abd, I lda, I n, I mu, int *ipvt, int *in
       // j stops at JU, which may be N: no step past it.
       for (I j = k + 1; j <= ju; ++j) {
         double *top = a.at(m - (j - k), j);  // row K of A in column J
-        double v[static_cast<unsigned>(L) + 1];
+        double v[static_cast<unsigned>(L) + 1] = {};
         for (int i = 0; i <= L; ++i) v[i] = top[i];
         const double s = top[index], row_k = v[0];
         for (int i = 1; i <= L; ++i) v[i] = i == index ? row_k : v[i];
