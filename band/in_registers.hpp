@@ -5,9 +5,9 @@
 // (band/columns.hpp) pass those values through memory twice a step, and
 // that round trip sits on the chain from one pivot to the next.
 // Interchanges are selects over the L + 1 rows, not branches: their outcome
-// is random on random matrices. The back substitution and the transposed
-// forward substitution keep just the next value in a register at every ML
-// up to 8. Element for element and in the same order as the steps in
+// is random on random matrices. The transposed forward substitution keeps
+// just the value found last in a register at every ML up to 8 (the back
+// substitution of band/columns.hpp does the same). Element for element and in the same order as the steps in
 // columns. Included by the files of the library's own kernel sets.
 #ifndef VARNEX_BAND_IN_REGISTERS_HPP
 #define VARNEX_BAND_IN_REGISTERS_HPP
@@ -240,35 +240,10 @@ void apply_eliminations_in_registers(const Columns<const double> &a, I n, I m, c
   }
 }
 
-// U x = y with the next diagonal entry's value in a register: step K
-// forms B(K-1) + T * U(K-1, K), which step K-1 divides next, in the
-// register, so that the division chain does not wait for a store and a
-// load, and the rest of its update element by element in memory, as in
-// apply_eliminations_element_by_element (for columns of up to kShortColumn
-// entries above the diagonal; longer ones take the vector loop, which
-// carries the same value in a register).
+// Columns of up to kShortColumn entries above the diagonal take the
+// forward substitution below; longer ones the grouped dot products of
+// band/columns.hpp.
 inline constexpr int kShortColumn = 16;
-template <class I>
-void back_substitute_in_registers(const Columns<const double> &a, I n, I m, double *b) {
-  const int ahead = prefetch_columns(static_cast<long long>(m));
-  double next = b[n - 1];
-  for (I k = n; k >= 1; --k) {
-    if (ahead > 0 && k - m > ahead) prefetch_rows<0>(a.at(1, k - I(ahead)), static_cast<int>(m));
-    const double x = next / a(m, k);
-    b[k - 1] = x;
-    const int lm = static_cast<int>(min_of(k, m) - 1);
-    if (lm == 0) continue;
-    const double t = -x;
-    double *y = &b[k - 1 - lm];
-    const double *column = a.at(m - lm, k);
-    next = y[lm - 1];
-    // None for t = 0, as daxpy_ leaves DY alone for a zero DA.
-    if (t != 0.0) {
-      next = next + t * column[lm - 1];
-      for (int i = 0; i < lm - 1; ++i) y[i] = y[i] + kernels::opaque(t) * column[i];
-    }
-  }
-}
 
 // U' y = b with the value just found in a register: the dot product with
 // the part of y found adds its last term, the one with Y(K-1), from the

@@ -37,11 +37,7 @@ void solve_narrow(const double *abd, I lda, I n, I mu, const int *ipvt, double *
         apply_eliminations_element_by_element<L>(a, n, m, ipvt, b);
       }
     }
-    if (m - 1 <= I(kShortColumn)) {
-      back_substitute_in_registers(a, n, m, b);
-    } else {
-      back_substitute<OwnKernels>(a, n, m, b);
-    }
+    back_substitute<OwnKernels>(a, n, m, b);
   } else {
     if (m - 1 <= I(kShortColumn)) {
       forward_substitute_transposed_in_registers(a, n, m, b);
